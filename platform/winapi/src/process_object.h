@@ -1,0 +1,39 @@
+// A child process started by this process. The child is reaped when it has
+// ended and its last handle is gone, so no zombie outlives its handles.
+#pragma once
+
+#include <sys/types.h>
+
+#include <mutex>
+
+#include "kernel_object.h"
+
+namespace winapi {
+
+class ProcessObject : public KernelObject {
+ public:
+  ProcessObject(pid_t pid, bool isChild) : pid_(pid), isChild_(isChild) {}
+  ~ProcessObject() override;
+
+  pid_t pid() const { return pid_; }
+  bool isChild() const { return isChild_; }
+
+  // Collects the exit status without blocking; true once the child ended.
+  bool Poll();
+  // Blocks until the child ends (children only); true when it did.
+  bool WaitForExit();
+  bool exited() const { return exited_; }
+  int exitCode() const { return exitCode_; }
+
+ private:
+  pid_t pid_;
+  bool isChild_;
+  std::mutex mutex_;
+  bool exited_ = false;
+  int exitCode_ = 0;
+};
+
+// Reaps children whose handles were all closed before they ended.
+void ReapDetachedChildren();
+
+}  // namespace winapi
