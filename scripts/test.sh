@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite. The suite
+# runs under a virtual X display so that the window tests have a screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-cd build
-ctest --output-on-failure -j"$(nproc)" --timeout 600
+(cd build && xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --output-on-failure -j"$(nproc)" --timeout 600)
+# Further suites (other build configurations) live in scripts/test.d/.
+for extra in scripts/test.d/*.sh; do
+  [ -e "$extra" ] || continue
+  bash "$extra"
+done

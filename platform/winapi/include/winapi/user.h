@@ -1,0 +1,2 @@
+// Windows, message queues, timers, hooks and input.
+#pragma once
