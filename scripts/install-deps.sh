@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libcjson-dev nlohmann-json3-dev
-  aria2 curl python3 p7zip-full
+  aria2 curl python3 p7zip-full xdg-utils
   libarchive-dev libpugixml-dev libsodium-dev
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-wqy-microhei
   libwebkit2gtk-4.1-dev

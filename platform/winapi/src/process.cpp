@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "process_object.h"
+#include "spawn.h"
 #include "winapi/cmdline.h"
 #include "winapi/errors.h"
 #include "winapi/paths.h"
@@ -31,33 +32,6 @@ int DecodeStatus(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 0;
-}
-
-// An argument handed to a native program: a mapped-drive path, alone or
-// after the "=" of an option, goes over in POSIX form.
-std::string NativeArgument(const std::u16string& arg) {
-  if (IsMappedDrivePath(arg)) return PosixPath(arg);
-  size_t eq = arg.find(u'=');
-  if (eq != std::u16string::npos && IsMappedDrivePath(std::u16string_view(arg).substr(eq + 1)))
-    return ToUtf8(arg.substr(0, eq + 1)) + PosixPath(std::u16string_view(arg).substr(eq + 1));
-  return ToUtf8(arg);
-}
-
-// The program file for a bare name, looked up on PATH as a shell would.
-std::string FindOnPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start);
-    candidate = (candidate.empty() ? "." : candidate) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return name;
 }
 
 std::vector<std::string> EnvironmentFromBlock(const void* block, bool unicode) {
@@ -89,7 +63,7 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
 
 // Runs in the child between fork and exec: async-signal-safe calls only.
 [[noreturn]] void ExecChild(const char* program, char* const* argv, char* const* envp,
-                            const char* directory, bool quiet, int errorPipe) {
+                            const char* directory, bool quiet, int outputFd, int errorPipe) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -97,8 +71,8 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
   int null = open("/dev/null", O_RDWR);
   if (null >= 0) {
     dup2(null, STDIN_FILENO);
-    if (quiet) {
-      dup2(null, STDOUT_FILENO);
+    if (quiet || outputFd >= 0) {
+      dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
     }
   }
@@ -123,6 +97,75 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
 class ThreadPlaceholder : public KernelObject {};
 
 }  // namespace
+
+std::string NativeArgument(const std::u16string& arg) {
+  if (IsMappedDrivePath(arg)) return PosixPath(arg);
+  size_t eq = arg.find(u'=');
+  if (eq != std::u16string::npos && IsMappedDrivePath(std::u16string_view(arg).substr(eq + 1)))
+    return ToUtf8(arg.substr(0, eq + 1)) + PosixPath(std::u16string_view(arg).substr(eq + 1));
+  return ToUtf8(arg);
+}
+
+std::string FindOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(start, end - start);
+    candidate = (candidate.empty() ? "." : candidate) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return name;
+}
+
+pid_t StartProgram(const StartRequest& request, int& error) {
+  ReapDetachedChildren();
+  std::vector<std::string> args = request.args;
+  std::vector<char*> argv = PointerArray(args);
+  std::vector<std::string> envTexts;
+  std::vector<char*> envp;
+  if (request.environment) {
+    envTexts = *request.environment;
+    envp = PointerArray(envTexts);
+  }
+  int errorPipe[2];
+  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+    error = errno;
+    return -1;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    error = errno;
+    close(errorPipe[0]);
+    close(errorPipe[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    close(errorPipe[0]);
+    ExecChild(request.program.c_str(), argv.data(), request.environment ? envp.data() : nullptr,
+              request.directory.empty() ? nullptr : request.directory.c_str(), request.quiet,
+              request.outputFd, errorPipe[1]);
+  }
+  close(errorPipe[1]);
+  int childError = 0;
+  ssize_t got;
+  do {
+    got = read(errorPipe[0], &childError, sizeof childError);
+  } while (got < 0 && errno == EINTR);
+  close(errorPipe[0]);
+  if (got == static_cast<ssize_t>(sizeof childError)) {
+    int status;
+    waitpid(pid, &status, 0);
+    error = childError;
+    return -1;
+  }
+  error = 0;
+  return pid;
+}
 
 ProcessObject::~ProcessObject() {
   if (!isChild_ || exited_) return;
@@ -187,7 +230,6 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
                     LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation) {
   using namespace winapi;
-  ReapDetachedChildren();
   if ((!applicationName && !commandLine) || !startupInfo || !processInformation) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -209,53 +251,24 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   }
   if (words.empty()) words.push_back(applicationName);
 
-  std::vector<std::string> args;
-  args.push_back(ToUtf8(words[0]));
-  for (size_t i = 1; i < words.size(); ++i) args.push_back(NativeArgument(words[i]));
-  std::vector<char*> argv = PointerArray(args);
-
+  StartRequest request;
+  request.program = program;
+  request.args.push_back(ToUtf8(words[0]));
+  for (size_t i = 1; i < words.size(); ++i) request.args.push_back(NativeArgument(words[i]));
   std::vector<std::string> envTexts;
-  std::vector<char*> envp;
   if (environment) {
     envTexts = EnvironmentFromBlock(environment, creationFlags & CREATE_UNICODE_ENVIRONMENT);
-    envp = PointerArray(envTexts);
+    request.environment = &envTexts;
   }
-  std::string directory;
-  if (currentDirectory && !ToPosixPath(currentDirectory, directory)) {
+  if (currentDirectory && !ToPosixPath(currentDirectory, request.directory)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
   }
-  bool quiet = (creationFlags & (CREATE_NO_WINDOW | DETACHED_PROCESS)) != 0;
-
-  int errorPipe[2];
-  if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-    SetLastError(ErrorFromErrno(errno));
-    return FALSE;
-  }
-  pid_t pid = fork();
+  request.quiet = (creationFlags & (CREATE_NO_WINDOW | DETACHED_PROCESS)) != 0;
+  int error = 0;
+  pid_t pid = StartProgram(request, error);
   if (pid < 0) {
-    int err = errno;
-    close(errorPipe[0]);
-    close(errorPipe[1]);
-    SetLastError(ErrorFromErrno(err));
-    return FALSE;
-  }
-  if (pid == 0) {
-    close(errorPipe[0]);
-    ExecChild(program.c_str(), argv.data(), environment ? envp.data() : nullptr,
-              directory.empty() ? nullptr : directory.c_str(), quiet, errorPipe[1]);
-  }
-  close(errorPipe[1]);
-  int childError = 0;
-  ssize_t got;
-  do {
-    got = read(errorPipe[0], &childError, sizeof childError);
-  } while (got < 0 && errno == EINTR);
-  close(errorPipe[0]);
-  if (got == static_cast<ssize_t>(sizeof childError)) {
-    int status;
-    waitpid(pid, &status, 0);
-    SetLastError(ErrorFromErrno(childError));
+    SetLastError(ErrorFromErrno(error));
     return FALSE;
   }
 

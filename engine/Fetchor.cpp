@@ -1,0 +1,102 @@
+// The engine's requests to aria2. Built once per engine library; the
+// library's RPC port comes from FETCHOR_RPC_PORT.
+#include "Fetchor.h"
+
+#include <chrono>
+#include <thread>
+
+#include "AriaReplies.h"
+#include "AriaRequests.h"
+#include "EngineState.h"
+#include "RpcTransport.h"
+#include "StateParser.h"
+
+#ifndef FETCHOR_RPC_PORT
+#error "FETCHOR_RPC_PORT names the engine build's aria2 RPC port"
+#endif
+
+namespace {
+
+const int RpcPort = FETCHOR_RPC_PORT;
+const int RequestTimeoutSeconds = 100;
+
+const std::string& Endpoint() {
+  static const std::string address = aria2rpc::EndpointAddress(RpcPort);
+  return address;
+}
+
+std::string Post(const std::string& body) {
+  std::string reply;
+  RpcPost(Endpoint().c_str(), body, &reply, RequestTimeoutSeconds);
+  return reply;
+}
+
+std::string Call(const std::string& method, const jsonrpc::Json& params = jsonrpc::Json::array()) {
+  return Post(aria2rpc::CallBody(method, RpcToken(), params));
+}
+
+// Keeps aria2's session file current after every change; the reply does not matter.
+void SaveSession() { Call("aria2.saveSession"); }
+
+// Pause, resume and remove: false only when aria2 refuses with a message.
+bool ChangeDownload(const char* method, const char* gid) {
+  std::string reply = Post(aria2rpc::GidCallBody(method, RpcToken(), gid));
+  if (aria2rpc::RefusedWithMessage(reply)) return false;
+  SaveSession();
+  return true;
+}
+
+}  // namespace
+
+Fetchor::Fetchor() { DownloadTable().clear(); }
+
+Fetchor::~Fetchor() = default;
+
+Fetchor& Fetchor::operator=(const Fetchor&) { return *this; }
+
+std::string Fetchor::downLoad(const char* uri) {
+  std::string reply = Post(aria2rpc::AddUriBody(uri, RpcToken()));
+  std::optional<std::string> gid = aria2rpc::AddedGid(reply);
+  if (!gid) return "error";
+  SaveSession();
+  return *gid;
+}
+
+DLState Fetchor::GetDLState(const char* gid) {
+  std::string reply;
+  RpcGet(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid).c_str(), &reply,
+         RequestTimeoutSeconds);
+  std::vector<DLState> states = ParseStateList(reply);
+  if (!states.empty()) return states.front();
+  DLState none;
+  none.gid = "error";
+  return none;
+}
+
+std::vector<DLState> Fetchor::GetActiveListDLState() { return ParseStateList(Call("aria2.tellActive")); }
+
+std::vector<DLState> Fetchor::GetWaitingListDLState() {
+  return ParseStateList(Call("aria2.tellWaiting", {0, 9999}));
+}
+
+std::vector<DLState> Fetchor::GetStoppedListDLState() {
+  return ParseStateList(Call("aria2.tellStopped", {0, 9999}));
+}
+
+bool Fetchor::Pause(const char* gid) { return ChangeDownload("aria2.pause", gid); }
+
+bool Fetchor::UnPause(const char* gid) { return ChangeDownload("aria2.unpause", gid); }
+
+bool Fetchor::reMove(const char* gid) { return ChangeDownload("aria2.remove", gid); }
+
+void Fetchor::reMoveAll() {
+  for (const auto& entry : DownloadTable()) reMove(entry.second.gid.c_str());
+  DownloadTable().clear();
+}
+
+void Fetchor::destroy() {
+  // Gives aria2 a moment to settle the last changes before the final save.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  SaveSession();
+  Call("aria2.shutdown");
+}

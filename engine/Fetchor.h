@@ -1,0 +1,49 @@
+// The download engine: drives an aria2 process over its JSON-RPC interface.
+// One source builds two libraries, libFetchor.so for the client (RPC port
+// 10086) and libFetchor1.so for the updater (RPC port 10087).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "winapi/types.h"
+
+#define FETCHOR_API __attribute__((visibility("default")))
+
+// One download as aria2 reports it.
+struct FETCHOR_API DLState {
+  std::string path;    // aria2's local path of the first file without its first 10 bytes
+  std::string gid;     // aria2's download id; "error" when nothing describes a download
+  std::string status;  // aria2's status word ("active", "paused", "complete", ...)
+  std::string uri;     // first URI of the first file
+  int totalLength = 0;
+  float progress = 0.0f;  // completed / total, 0 when the total is unknown
+};
+
+// Stateless: every object shares the process's engine state and aria2 process.
+// Calls must come from one thread at a time.
+class FETCHOR_API Fetchor {
+ public:
+  Fetchor();
+  ~Fetchor();
+  Fetchor& operator=(const Fetchor& other);
+
+  // Starts aria2 hidden from aria2Folder (ends in "\"), downloading into
+  // downloadFolder (no trailing "\"). False, after a message box, when the
+  // process cannot be created.
+  bool Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder);
+
+  std::string downLoad(const char* uri);  // the new GID, or "error"
+  DLState GetDLState(const char* gid);    // gid "error" when unknown or unanswered
+  std::vector<DLState> GetActiveListDLState();
+  std::vector<DLState> GetWaitingListDLState();
+  std::vector<DLState> GetStoppedListDLState();
+  // False only when aria2 refuses with an error message; true otherwise,
+  // also when aria2 does not answer.
+  bool Pause(const char* gid);
+  bool UnPause(const char* gid);
+  bool reMove(const char* gid);
+  void reMoveAll();
+  // Saves aria2's session and shuts aria2 down.
+  void destroy();
+};

@@ -1,0 +1,12 @@
+// Turns aria2's status replies (one status object, or an array of them)
+// into DLState records.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Fetchor.h"
+
+// The records of a tellStatus or list reply, in the reply's order. Never
+// fails: whatever cannot be read gives fewer records or none.
+std::vector<DLState> ParseStateList(const std::string& reply);

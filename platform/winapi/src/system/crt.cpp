@@ -1,0 +1,116 @@
+#include "winapi/crt.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "mapped_path.h"
+#include "winapi/text.h"
+
+namespace {
+
+// The POSIX form of a Windows runtime mode: "r", "w" or "a", "+" and "x"
+// kept; "b", "t" and anything from a "," on (the "ccs=" encodings) dropped.
+// Files are opened close-on-exec, as no handle is ever inherited here.
+bool PosixMode(std::string_view mode, std::string& out) {
+  out.clear();
+  for (char c : mode) {
+    if (c == ',') break;
+    if (c == 'r' || c == 'w' || c == 'a') {
+      if (!out.empty()) return false;
+      out.push_back(c);
+    } else if (c == '+' || c == 'x') {
+      if (out.empty()) return false;
+      out.push_back(c);
+    } else if (c != 'b' && c != 't' && c != ' ') {
+      return false;
+    }
+  }
+  if (out.empty()) return false;
+  out.push_back('e');
+  return true;
+}
+
+FILE* OpenMapped(const std::string& posix, std::string_view mode) {
+  std::string posixMode;
+  if (!PosixMode(mode, posixMode)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return std::fopen(posix.c_str(), posixMode.c_str());
+}
+
+int Access(const std::string& posix, int mode) {
+  int posixMode = F_OK;
+  if (mode & 2) posixMode |= W_OK;
+  if (mode & 4) posixMode |= R_OK;
+  return access(posix.c_str(), posixMode);
+}
+
+template <typename Map, typename Path, typename Call>
+int OnPath(Map map, Path path, Call call) {
+  std::string posix;
+  if (!map(path, posix)) return -1;
+  return call(posix.c_str());
+}
+
+}  // namespace
+
+FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
+  std::string posix;
+  if (!mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (!winapi::MapCrtPath(path, posix)) return nullptr;
+  return OpenMapped(posix, winapi::ToUtf8(mode));
+}
+
+errno_t _wfopen_s(FILE** file, const WCHAR* path, const WCHAR* mode) {
+  if (!file) return EINVAL;
+  *file = _wfopen(path, mode);
+  return *file ? 0 : errno;
+}
+
+errno_t fopen_s(FILE** file, const char* path, const char* mode) {
+  if (!file) return EINVAL;
+  *file = winapi::crt::fopen(path, mode);
+  return *file ? 0 : errno;
+}
+
+int _access(const char* path, int mode) {
+  return OnPath(winapi::MapAnsiPathArgument, path, [mode](const char* p) { return Access(p, mode); });
+}
+int _waccess(const WCHAR* path, int mode) {
+  return OnPath(winapi::MapCrtPath, path, [mode](const char* p) { return Access(p, mode); });
+}
+int _mkdir(const char* path) {
+  return OnPath(winapi::MapAnsiPathArgument, path, [](const char* p) { return mkdir(p, 0777); });
+}
+int _wmkdir(const WCHAR* path) {
+  return OnPath(winapi::MapCrtPath, path, [](const char* p) { return mkdir(p, 0777); });
+}
+int _rmdir(const char* path) { return OnPath(winapi::MapAnsiPathArgument, path, rmdir); }
+int _wrmdir(const WCHAR* path) { return OnPath(winapi::MapCrtPath, path, rmdir); }
+// remove deletes files only, as on Windows: unlink, never rmdir.
+int _wremove(const WCHAR* path) { return OnPath(winapi::MapCrtPath, path, unlink); }
+int _unlink(const char* path) { return OnPath(winapi::MapAnsiPathArgument, path, unlink); }
+int _wunlink(const WCHAR* path) { return OnPath(winapi::MapCrtPath, path, unlink); }
+
+namespace winapi::crt {
+
+FILE* fopen(const char* path, const char* mode) {
+  std::string posix;
+  if (!mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (!MapAnsiPathArgument(path, posix)) return nullptr;
+  return OpenMapped(posix, mode);
+}
+
+int remove(const char* path) { return OnPath(MapAnsiPathArgument, path, unlink); }
+
+}  // namespace winapi::crt

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AriaReplies.h"
+#include "AriaRequests.h"
+
+namespace {
+
+using aria2rpc::AddedGid;
+using aria2rpc::RefusedWithMessage;
+
+const std::string Token = "token:s3cr3t";
+
+TEST(RequestTextTest, EndpointIsLoopbackJsonRpc) {
+  EXPECT_EQ(aria2rpc::EndpointAddress(10086), "http://127.0.0.1:10086/jsonrpc");
+  EXPECT_EQ(aria2rpc::EndpointAddress(10087), "http://127.0.0.1:10087/jsonrpc");
+}
+
+TEST(RequestTextTest, SerialisedRequestsAreCompactAndSortedByName) {
+  const struct {
+    std::string text, expected;
+  } cases[] = {
+      {aria2rpc::GidCallBody("aria2.pause", "", "G"),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.pause","params":["G"]})"},
+      {aria2rpc::GidCallBody("aria2.unpause", "", "2089b05ecca3d829"),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.unpause","params":["2089b05ecca3d829"]})"},
+      {aria2rpc::GidCallBody("aria2.remove", "", "G"),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.remove","params":["G"]})"},
+      {aria2rpc::CallBody("aria2.tellWaiting", "", {0, 9999}),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.tellWaiting","params":[0,9999]})"},
+      {aria2rpc::CallBody("aria2.tellStopped", "", {0, 9999}),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.tellStopped","params":[0,9999]})"},
+      {aria2rpc::CallBody("aria2.tellActive", ""),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.tellActive"})"},
+      {aria2rpc::CallBody("aria2.saveSession", ""),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.saveSession"})"},
+      {aria2rpc::CallBody("aria2.shutdown", ""),
+       R"({"id":1,"jsonrpc":"2.0","method":"aria2.shutdown"})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+TEST(RequestTextTest, TheTokenLeadsEveryParameterList) {
+  EXPECT_EQ(aria2rpc::GidCallBody("aria2.pause", Token, "G"),
+            R"({"id":1,"jsonrpc":"2.0","method":"aria2.pause","params":["token:s3cr3t","G"]})");
+  EXPECT_EQ(aria2rpc::CallBody("aria2.tellWaiting", Token, {0, 9999}),
+            R"({"id":1,"jsonrpc":"2.0","method":"aria2.tellWaiting","params":["token:s3cr3t",0,9999]})");
+  EXPECT_EQ(aria2rpc::CallBody("aria2.saveSession", Token),
+            R"({"id":1,"jsonrpc":"2.0","method":"aria2.saveSession","params":["token:s3cr3t"]})");
+}
+
+TEST(RequestTextTest, AddBodyKeepsItsOwnMemberOrderAndBlanks) {
+  EXPECT_EQ(aria2rpc::AddUriBody("http://h/f.7z", ""),
+            R"({"jsonrpc":"2.0", "id" : 1,"method" : "aria2.addUri", "params" : [["http://h/f.7z"]]})");
+  EXPECT_EQ(aria2rpc::AddUriBody("", "").size(), 72u);
+  EXPECT_EQ(aria2rpc::AddUriBody("http://h/f.7z", Token),
+            R"({"jsonrpc":"2.0", "id" : 1,"method" : "aria2.addUri", "params" : ["token:s3cr3t",["http://h/f.7z"]]})");
+}
+
+TEST(RequestTextTest, TextsAreEscapedAsJson) {
+  const struct {
+    std::string raw, written;
+  } cases[] = {
+      {"a\"b", R"("a\"b")"},
+      {"a\\b", R"("a\\b")"},
+      {"a\nb\tc\x01", R"("a\nb\tc\u0001")"},
+      {"\xE8\xAF\xBE", "\"\xE8\xAF\xBE\""},  // UTF-8 passes through
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(aria2rpc::AddUriBody(c.raw, ""),
+              R"({"jsonrpc":"2.0", "id" : 1,"method" : "aria2.addUri", "params" : [[)" + c.written +
+                  "]]}");
+    EXPECT_EQ(aria2rpc::GidCallBody("aria2.pause", "", c.raw.c_str()),
+              R"({"id":1,"jsonrpc":"2.0","method":"aria2.pause","params":[)" + c.written + "]}");
+  }
+}
+
+TEST(RequestTextTest, BytesThatAreNotUtf8DoNotFailTheRequest) {
+  std::string body = aria2rpc::GidCallBody("aria2.pause", "", "\xC0\xFF");
+  EXPECT_EQ(body.rfind(R"({"id":1,"jsonrpc":"2.0","method":"aria2.pause","params":[")", 0), 0u);
+}
+
+TEST(StatusQueryTest, ParametersGoBase64ThenPercentEncoded) {
+  const std::string endpoint = "http://127.0.0.1:10086/jsonrpc";
+  EXPECT_EQ(aria2rpc::StatusQueryAddress(endpoint, "", "abc"),
+            endpoint + "?method=aria2.tellStatus&id=1&params=WyJhYmMiXQ%3D%3D");
+  // ["token:s3cr3t","2089b05ecca3d829"]
+  EXPECT_EQ(aria2rpc::StatusQueryAddress(endpoint, Token, "2089b05ecca3d829"),
+            endpoint +
+                "?method=aria2.tellStatus&id=1&params="
+                "WyJ0b2tlbjpzM2NyM3QiLCIyMDg5YjA1ZWNjYTNkODI5Il0%3D");
+}
+
+TEST(ReplyRuleTest, AddReplyGivesTheGidOnlyForATextResultWithoutError) {
+  const struct {
+    std::string reply;
+    std::optional<std::string> gid;
+  } cases[] = {
+      {R"({"id":1,"jsonrpc":"2.0","result":"2089b05ecca3d829"})", "2089b05ecca3d829"},
+      {R"({"id":1,"jsonrpc":"2.0","result":12})", std::nullopt},
+      {R"({"id":1,"jsonrpc":"2.0","error":{"code":1,"message":"No URI to download."}})", std::nullopt},
+      {R"({"result":"abc","error":null})", std::nullopt},  // an error member of any kind
+      {R"({"id":1})", std::nullopt},
+      {"", std::nullopt},
+      {"<html>busy</html>", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AddedGid(c.reply), c.gid) << c.reply;
+}
+
+TEST(ReplyRuleTest, OnlyAnErrorObjectWithATextMessageIsARefusal) {
+  const struct {
+    std::string reply;
+    bool refused;
+  } cases[] = {
+      {R"({"id":1,"error":{"code":1,"message":"GID 0 is not found"}})", true},
+      {R"({"id":1,"error":{"code":1,"message":7}})", false},
+      {R"({"id":1,"error":{"code":1}})", false},
+      {R"({"id":1,"error":"broken"})", false},
+      {R"({"id":1,"result":"OK"})", false},
+      {"", false},
+      {"not json", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RefusedWithMessage(c.reply), c.refused) << c.reply;
+}
+
+}  // namespace

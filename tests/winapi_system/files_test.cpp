@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+#include <windows.h>
+
+#include "temp_folder.h"
+
+namespace {
+
+bool IsFolder(const std::string& posix) {
+  struct stat info;
+  return stat(posix.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+TEST(FilesTest, FoldersAndFilesOnMappedPathsWithBlanksAndChinese) {
+  TempFolder temp;
+  std::u16string folder = temp.windows(u"课件 1");
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_TRUE(IsFolder(temp.posix() + "/课件 1"));
+  EXPECT_FALSE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryW(temp.windows(u"missing\\child").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            DWORD{FILE_ATTRIBUTE_DIRECTORY});
+
+  // Mixed separators and a trailing one name the same folder.
+  std::u16string file = folder + u"/书.dat";
+  FILE* out = _wfopen(file.c_str(), u"wb+");
+  ASSERT_NE(out, nullptr);
+  fputs("data", out);
+  fclose(out);
+  DWORD attributes = GetFileAttributesW(file.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+  EXPECT_FALSE(RemoveDirectoryW((folder + u"\\").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_FALSE(DeleteFileW(folder.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(DeleteFileW(file.c_str()));
+  EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+  EXPECT_FALSE(IsFolder(temp.posix() + "/课件 1"));
+}
+
+TEST(FilesTest, BadPathsFailTheWindowsWay) {
+  std::u16string tooLong = u"Z:\\tmp\\" + std::u16string(300, u'a');
+  struct Case {
+    const WCHAR* path;
+    DWORD error;
+  } cases[] = {
+      {nullptr, ERROR_INVALID_PARAMETER},
+      {u"", ERROR_PATH_NOT_FOUND},
+      {tooLong.c_str(), ERROR_FILENAME_EXCED_RANGE},
+      {u"C:\\Windows", ERROR_PATH_NOT_FOUND},
+      {u"\\\\server\\share\\x", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(c.path), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_FALSE(CreateDirectoryW(c.path, nullptr));
+    EXPECT_FALSE(DeleteFileW(c.path));
+    EXPECT_FALSE(RemoveDirectoryW(c.path));
+    EXPECT_EQ(_wfopen(c.path, u"rb"), nullptr);
+    EXPECT_EQ(_waccess(c.path, 0), -1);
+  }
+}
+
+TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
+  TempFolder temp;
+  std::u16string file = temp.windows(u"rec.dat");
+  EXPECT_EQ(_wfopen(file.c_str(), u"rb+"), nullptr);  // must exist
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(_wfopen(file.c_str(), u"rq"), nullptr);   // not a mode
+  FILE* f = _wfopen(file.c_str(), u"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("abc", f);
+  fclose(f);
+  f = _wfopen(file.c_str(), u"rb+");
+  ASSERT_NE(f, nullptr);
+  fputs("X", f);
+  fclose(f);
+  std::ifstream in(temp.posix() + "/rec.dat");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Xbc");
+
+  // Narrow paths are in the ANSI code page: "书" is CA E9 in GBK.
+  std::string narrowFolder = winapi::ToAnsi(temp.windows(u"书"));
+  EXPECT_EQ(_access(narrowFolder.c_str(), 0), -1);
+  EXPECT_EQ(_mkdir(narrowFolder.c_str()), 0);
+  EXPECT_TRUE(IsFolder(temp.posix() + "/书"));
+  EXPECT_EQ(_access(narrowFolder.c_str(), 0), 0);
+  std::string narrowFile = narrowFolder + "\\a.7z";
+  FILE* g = winapi::crt::fopen(narrowFile.c_str(), "wb");
+  ASSERT_NE(g, nullptr);
+  fclose(g);
+  EXPECT_EQ(winapi::crt::remove(narrowFolder.c_str()), -1);  // files only
+  EXPECT_EQ(winapi::crt::remove(narrowFile.c_str()), 0);
+  EXPECT_EQ(winapi::crt::remove(narrowFile.c_str()), -1);
+  EXPECT_EQ(_access(nullptr, 0), -1);
+}
+
+TEST(FilesTest, CurrentFolderAndModulePathInWindowsForm) {
+  TempFolder temp;
+  ASSERT_TRUE(SetCurrentDirectoryW(temp.windows().c_str()));
+  std::u16string expected = temp.windows();
+  WCHAR buffer[MAX_PATH];
+  EXPECT_EQ(GetCurrentDirectoryW(MAX_PATH, buffer), expected.size());
+  EXPECT_EQ(std::u16string(buffer), expected);
+  // Too small: the size needed, with the NUL, and the buffer untouched.
+  WCHAR small[4] = {u'x', u'x', u'x', u'x'};
+  EXPECT_EQ(GetCurrentDirectoryW(4, small), expected.size() + 1);
+  EXPECT_EQ(small[0], u'x');
+
+  WCHAR module[MAX_PATH] = {};
+  DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  ASSERT_GT(length, 3u);
+  EXPECT_EQ(std::u16string(module, 3), u"Z:\\");
+  EXPECT_NE(std::u16string(module).find(u"winapi_system_tests"), std::u16string::npos);
+  EXPECT_EQ(GetModuleFileNameW(GetModuleHandleW(nullptr), module, MAX_PATH), length);
+
+  WCHAR cut[6];
+  for (WCHAR& c : cut) c = u'#';
+  EXPECT_EQ(GetModuleFileNameW(nullptr, cut, 5), 5u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(cut), std::u16string(module, 4));
+  EXPECT_EQ(cut[5], u'#');
+}
+
+}  // namespace
