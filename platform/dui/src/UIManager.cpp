@@ -11,6 +11,7 @@
 #include "Keys.h"
 #include "Render.h"
 #include "WindowBridge.h"
+#include "dui/UIPresenter.h"
 #include "winapi/paths.h"
 
 namespace DuiLib {
@@ -98,7 +99,11 @@ CPaintManagerUI* CPaintManagerUI::FromWindow(HWND hWnd) {
 
 HINSTANCE CPaintManagerUI::GetInstance() { return Shared().instance; }
 
-void CPaintManagerUI::SetInstance(HINSTANCE hInst) { Shared().instance = hInst; }
+void CPaintManagerUI::SetInstance(HINSTANCE hInst) {
+  Shared().instance = hInst;
+  // The program's windows go on the display from here on.
+  StartDisplayPresenter();
+}
 
 CDuiString CPaintManagerUI::GetInstancePath() {
   SharedState& shared = Shared();
@@ -132,6 +137,10 @@ void CPaintManagerUI::SetResourcePath(LPCTSTR pStrPath) {
   Shared().resourcePath = path;
 }
 
+CDuiString CPaintManagerUI::PicturePath() const {
+  return m_sResourcePath.IsEmpty() ? GetResourcePath() : m_sResourcePath;
+}
+
 void CPaintManagerUI::SetInitSize(int cx, int cy) { m_szInitWindowSize = SIZE{cx, cy}; }
 
 void CPaintManagerUI::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
@@ -163,7 +172,7 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWOR
   auto stamp = stamps.find(bitmap);
   if (stamp != stamps.end()) {
     // Loaded from a file: read again when the file changed.
-    CDuiString path = IsAbsolute(bitmap) ? CDuiString(bitmap) : GetResourcePath() + bitmap;
+    CDuiString path = IsAbsolute(bitmap) ? CDuiString(bitmap) : PicturePath() + bitmap;
     if (FileStamp(winapi::PosixPath(path.str())) != stamp->second) {
       RemoveImage(bitmap);
       stamps.erase(bitmap);
@@ -176,7 +185,7 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWOR
 const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask, bool bShared) {
   CDuiString name(bitmap);
   if (name.IsEmpty()) return nullptr;
-  CDuiString path = IsAbsolute(name) ? name : GetResourcePath() + name;
+  CDuiString path = IsAbsolute(name) ? name : PicturePath() + name;
   std::string posix = winapi::PosixPath(path.str());
   cairo_surface_t* surface = posix.empty() ? nullptr : bitmap::LoadFile(posix);
   if (!surface) return nullptr;
@@ -248,6 +257,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
     delete old;
   }
   m_nameToControl.clear();
+  // Pictures of this window are found in the skin folder it was built from.
+  m_sResourcePath = GetResourcePath();
   m_pRoot = pControl;
   m_bUpdateNeeded = true;
   m_bFirstLayout = true;

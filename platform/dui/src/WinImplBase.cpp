@@ -83,7 +83,8 @@ LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
                  static_cast<LONG>((style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
   m_PaintManager.Init(m_hWnd);
   m_PaintManager.AddPreMessageFilter(this);
-  CPaintManagerUI::SetResourcePath(GetSkinFolder());
+  CDuiString folder = GetSkinFolder();
+  if (!folder.IsEmpty()) CPaintManagerUI::SetResourcePath(folder);
   CDialogBuilder builder;
   CControlUI* root = builder.Create(GetSkinFile(), nullptr, this, &m_PaintManager);
   // A window whose skin cannot be read stays empty: every control it looks

@@ -272,12 +272,15 @@ class X11Presenter : public winapi::WindowPresenter {
     if (!vk && sym >= XK_A && sym <= XK_Z) vk = 'A' + (sym - XK_A);
     if (!vk && sym >= XK_0 && sym <= XK_9) vk = '0' + (sym - XK_0);
     bool down = event.type == KeyPress;
+    winapi::SetKeyState(0x10 /*VK_SHIFT*/, (event.xkey.state & ShiftMask) != 0);
     if (vk) {
+      // The message loop's TranslateMessage makes the key's character.
       winapi::SetKeyState(static_cast<int>(vk), down);
       PostMessageW(hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+      return;
     }
     if (!down) return;
-    // Printable keys also bring their character (Latin-1 or Unicode keysyms).
+    // Other printable keys bring their character (Latin-1 or Unicode keysyms).
     uint32_t ch = 0;
     if (sym >= 0x20 && sym <= 0xFF)
       ch = static_cast<uint32_t>(sym);

@@ -159,6 +159,8 @@ class CPaintManagerUI {
                  WCHAR chKey = 0);
   void SetHot(CControlUI* pControl, POINT pt);
   void PaintNow();
+  // The folder that relative picture names are found in.
+  CDuiString PicturePath() const;
   // Lays the tree out at the size when something changed; the first layout
   // sends "windowinit".
   void LayoutIfNeeded(int cx, int cy);
@@ -181,6 +183,7 @@ class CPaintManagerUI {
   RECT m_rcCaption{0, 0, 0, 0};
   POINT m_ptLastMousePos{-1, -1};
   cairo_surface_t* m_surface = nullptr;
+  CDuiString m_sResourcePath;
 
   TFontInfo m_defaultFont;
   std::map<int, TFontInfo> m_fonts;

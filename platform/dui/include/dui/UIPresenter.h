@@ -13,5 +13,7 @@ namespace DuiLib {
 bool StartDisplayPresenter();
 void StopDisplayPresenter();
 bool IsDisplayPresenterRunning();
+// The X11 window that shows a window (an XID), 0 when none does.
+unsigned long DisplayWindowOf(HWND hWnd);
 
 }  // namespace DuiLib
