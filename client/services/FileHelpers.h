@@ -1,0 +1,18 @@
+// Small file-system helpers of the client: the program folder, file tests,
+// the user's default browser and user names as file names.
+#pragma once
+
+#include <dui/UIString.h>
+
+// The program folder; flag 0 keeps a trailing backslash, any other drops it.
+DuiLib::CDuiString GetExeDir(int flag);
+
+// True when path names an existing file that is not a folder.
+bool FileExists(const DuiLib::CDuiString& path);
+
+// The default browser's program, or "iexplore.exe" when none is registered.
+DuiLib::CDuiString GetDefaultBrowserPath();
+
+// The user name as it may stand in a file name: every character a file name
+// cannot hold becomes "_", and a name of full stops only becomes "_".
+DuiLib::CDuiString UserFileName(const DuiLib::CDuiString& userName);

@@ -1,0 +1,303 @@
+// The client's engine (libFetchor, port 10086) against the real aria2 and a
+// local file server.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "Aria2TestFolder.h"
+#include "Fetchor.h"
+#include "LocalFileServer.h"
+#include "winapi/text.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using enginetest::ClientPort;
+using enginetest::UpdaterPort;
+using testsupport::LocalFileServer;
+using testsupport::TempFolder;
+
+const long long SmallSize = 300000;
+const long long SlowSize = 4 << 20;
+const long SlowRate = 256 << 10;  // a slow download lasts ~16 s: long enough to pause
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a program to its end; its standard output, or "exit <code>" when it failed.
+std::string RunToEnd(std::vector<std::string> args, std::vector<std::string> extraEnvironment) {
+  std::vector<std::string> environment(extraEnvironment);
+  for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
+  std::vector<char*> argv, envp;
+  for (auto& arg : args) argv.push_back(arg.data());
+  for (auto& variable : environment) envp.push_back(variable.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  int output[2];
+  if (pipe(output) != 0) return "no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  pid_t pid;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t got;
+  while (rc == 0 && (got = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
+  close(output[0]);
+  if (rc != 0) return "cannot start";
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(status);
+  return text;
+}
+
+bool Listed(const std::vector<DLState>& states, const std::string& gid) {
+  return std::any_of(states.begin(), states.end(), [&](const DLState& s) { return s.gid == gid; });
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    files_ = new TempFolder("vq-engine-files-");
+    testsupport::WritePatternFile(files_->path() + "/small.bin", SmallSize);
+    testsupport::WritePatternFile(files_->path() + "/slow.bin", SlowSize);
+    server_ = new LocalFileServer(files_->path());
+    slowServer_ = new LocalFileServer(files_->path(), SlowRate);
+  }
+  static void TearDownTestSuite() {
+    delete slowServer_;
+    delete server_;
+    delete files_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(server_->running() && slowServer_->running());
+    // Another run's aria2 on our port would answer in ours' place.
+    ASSERT_TRUE(testsupport::WaitForNoListener(ClientPort, 60s)) << "port 10086 stays busy";
+  }
+
+  void TearDown() override {
+    if (started_ && !folder_.Aria2Processes().empty()) engine_.destroy();
+    EXPECT_TRUE(folder_.EndAria2Processes(10s)) << "aria2 did not shut down";
+  }
+
+  // Starts aria2 from the program folder and waits until it answers.
+  void Start() {
+    ASSERT_TRUE(engine_.Initbg(folder_.Aria2Folder().c_str(), folder_.DownloadFolder().c_str()));
+    started_ = true;
+    ASSERT_TRUE(testsupport::WaitForListener(ClientPort, 20s)) << "aria2 did not open its port";
+  }
+
+  // Polls the download's state until `done` holds or the deadline passes.
+  DLState WaitFor(const std::string& gid, const std::function<bool(const DLState&)>& done,
+                  std::chrono::milliseconds deadline = 30s) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    DLState state = engine_.GetDLState(gid.c_str());
+    while (!done(state) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(10ms);
+      state = engine_.GetDLState(gid.c_str());
+    }
+    return state;
+  }
+  DLState WaitForStatus(const std::string& gid, const std::string& status) {
+    return WaitFor(gid, [&](const DLState& s) { return s.status == status; });
+  }
+
+  static TempFolder* files_;
+  static LocalFileServer* server_;
+  static LocalFileServer* slowServer_;
+  enginetest::ProgramFolder folder_;
+  Fetchor engine_;
+  bool started_ = false;
+};
+
+TempFolder* EngineTest::files_ = nullptr;
+LocalFileServer* EngineTest::server_ = nullptr;
+LocalFileServer* EngineTest::slowServer_ = nullptr;
+
+TEST_F(EngineTest, StartsAria2HiddenAndDownloadsToCompletion) {
+  Start();
+  std::vector<pid_t> running = folder_.Aria2Processes();
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(enginetest::KernelNameOf(running[0]), "aria2c.exe");
+  std::string binary = folder_.Aria2Path();
+  std::vector<std::string> expected = {
+      "aria2c",
+      "--enable-rpc=true",
+      "--save-session=" + binary + "aria2.session",
+      "--input-file=" + binary + "aria2.session",
+      "--conf-path=" + binary + "aria2.conf",
+      "--dir=" + folder_.DownloadPath(),
+  };
+  std::vector<std::string> args = enginetest::ArgumentsOf(running[0]);
+  EXPECT_EQ(args, expected);
+  std::string secret = folder_.Secret();
+  ASSERT_FALSE(secret.empty());
+  for (const std::string& arg : args) EXPECT_EQ(arg.find(secret), std::string::npos);
+
+  std::string url = server_->Url("small.bin");
+  std::string gid = engine_.downLoad(url.c_str());
+  ASSERT_EQ(gid.size(), 16u) << gid;
+
+  testing::internal::CaptureStderr();
+  DLState state = WaitForStatus(gid, "complete");
+  std::string traced = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(traced.find(folder_.Secret()), std::string::npos) << "the status query was traced";
+
+  EXPECT_EQ(state.gid, gid);
+  EXPECT_EQ(state.status, "complete");
+  EXPECT_EQ(state.totalLength, SmallSize);
+  EXPECT_EQ(state.progress, 1.0f);
+  EXPECT_EQ(state.uri, url);
+  std::string fullPath = folder_.DownloadPath() + "/small.bin";
+  EXPECT_EQ(state.path, fullPath.substr(10));
+  EXPECT_EQ(ReadWhole(fullPath), ReadWhole(files_->path() + "/small.bin"));
+  EXPECT_TRUE(Listed(engine_.GetStoppedListDLState(), gid));
+  EXPECT_FALSE(Listed(engine_.GetActiveListDLState(), gid));
+}
+
+TEST_F(EngineTest, SlowDownloadPausesResumesAndIsRemoved) {
+  Start();
+  std::string gid = engine_.downLoad(slowServer_->Url("slow.bin").c_str());
+  ASSERT_EQ(gid.size(), 16u) << gid;
+  DLState state = WaitFor(gid, [](const DLState& s) { return s.status == "active" && s.progress > 0; });
+  ASSERT_EQ(state.status, "active");
+  EXPECT_EQ(state.totalLength, SlowSize);
+  EXPECT_LT(state.progress, 1.0f);
+
+  EXPECT_TRUE(engine_.Pause(gid.c_str()));
+  EXPECT_EQ(WaitForStatus(gid, "paused").status, "paused");
+  EXPECT_TRUE(Listed(engine_.GetWaitingListDLState(), gid));
+  float pausedAt = engine_.GetDLState(gid.c_str()).progress;
+
+  EXPECT_TRUE(engine_.UnPause(gid.c_str()));
+  state = WaitFor(gid, [&](const DLState& s) { return s.status == "active" && s.progress > pausedAt; });
+  EXPECT_EQ(state.status, "active");
+  EXPECT_GT(state.progress, pausedAt);
+  EXPECT_TRUE(Listed(engine_.GetActiveListDLState(), gid));
+
+  EXPECT_TRUE(engine_.reMove(gid.c_str()));
+  EXPECT_EQ(WaitForStatus(gid, "removed").status, "removed");
+}
+
+TEST_F(EngineTest, UnknownGidsAndOddAddressesGetAria2sAnswers) {
+  Start();
+  const char* unknown = "0123456789abcdef";
+  DLState state = engine_.GetDLState(unknown);
+  EXPECT_EQ(state.gid, "error");
+  EXPECT_EQ(state.path, "");
+  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.totalLength, 0);
+  EXPECT_FALSE(engine_.Pause(unknown));
+  EXPECT_FALSE(engine_.UnPause(unknown));
+  EXPECT_FALSE(engine_.reMove(unknown));
+  EXPECT_EQ(engine_.downLoad(""), "error");
+
+  // Quote and backslash travel escaped; aria2 keeps the backslash and
+  // percent-encodes the quotes itself.
+  std::string url = server_->Url("small.bin?q=\"a\\b\"");
+  std::string gid = engine_.downLoad(url.c_str());
+  ASSERT_EQ(gid.size(), 16u) << gid;
+  EXPECT_EQ(engine_.GetDLState(gid.c_str()).uri, server_->Url("small.bin?q=%22a\\b%22"));
+}
+
+TEST_F(EngineTest, UnfinishedDownloadKeepsItsGidAcrossARestart) {
+  Start();
+  std::string gid = engine_.downLoad(slowServer_->Url("slow.bin").c_str());
+  ASSERT_EQ(gid.size(), 16u) << gid;
+  engine_.destroy();
+  ASSERT_TRUE(folder_.EndAria2Processes(10s)) << "aria2 did not shut down";
+  EXPECT_NE(ReadWhole(folder_.Aria2Path() + "aria2.session").find("gid=" + gid), std::string::npos);
+
+  Start();
+  DLState state = engine_.GetDLState(gid.c_str());
+  EXPECT_EQ(state.gid, gid);
+  EXPECT_TRUE(state.status == "active" || state.status == "waiting") << state.status;
+  EXPECT_TRUE(engine_.reMove(gid.c_str()));
+}
+
+TEST_F(EngineTest, ConfigurationWithoutSecretTakesRequestsWithoutToken) {
+  std::string conf = folder_.Aria2Path() + "aria2.conf";
+  std::ofstream(conf, std::ios::trunc) << "rpc-listen-port=10086\nrpc-listen-all=false\n";
+  Start();
+  std::string gid = engine_.downLoad(server_->Url("small.bin").c_str());
+  ASSERT_EQ(gid.size(), 16u) << gid;
+  EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f);
+}
+
+TEST_F(EngineTest, WithoutAria2EveryRequestFailsQuicklyInBand) {
+  auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(engine_.downLoad(server_->Url("small.bin").c_str()), "error");
+  DLState state = engine_.GetDLState("2089b05ecca3d829");
+  EXPECT_EQ(state.gid, "error");
+  EXPECT_EQ(state.status, "");
+  EXPECT_EQ(state.progress, 0.0f);
+  EXPECT_TRUE(engine_.GetActiveListDLState().empty());
+  EXPECT_TRUE(engine_.GetWaitingListDLState().empty());
+  EXPECT_TRUE(engine_.GetStoppedListDLState().empty());
+  EXPECT_TRUE(engine_.Pause("2089b05ecca3d829"));
+  EXPECT_TRUE(engine_.UnPause("2089b05ecca3d829"));
+  EXPECT_TRUE(engine_.reMove("2089b05ecca3d829"));
+  engine_.reMoveAll();
+  engine_.destroy();
+  auto elapsed = std::chrono::steady_clock::now() - begin;
+  EXPECT_GE(elapsed, 500ms);  // destroy's wait
+  EXPECT_LT(elapsed, 5s);
+}
+
+TEST_F(EngineTest, ClientAndUpdaterEnginesRunSideBySideOnTheirOwnPorts) {
+  ASSERT_TRUE(testsupport::WaitForNoListener(UpdaterPort, 60s)) << "port 10087 stays busy";
+  std::string clientTrace = folder_.path() + "/client-debug.txt";
+  std::string updaterTrace = folder_.path() + "/updater-debug.txt";
+  setenv("VELQUIN_DEBUG_OUTPUT", clientTrace.c_str(), 1);
+  Start();
+  unsetenv("VELQUIN_DEBUG_OUTPUT");
+  std::string clientGid = engine_.downLoad(slowServer_->Url("slow.bin").c_str());
+  ASSERT_EQ(clientGid.size(), 16u) << clientGid;
+
+  std::u16string updaterFolder = folder_.Aria2Folder("plugins1");
+  std::string report = RunToEnd(
+      {UPDATER_ENGINE_PROBE, winapi::ToUtf8(updaterFolder), winapi::ToUtf8(folder_.DownloadFolder()),
+       server_->Url("small.bin"), clientGid},
+      {"VELQUIN_DEBUG_OUTPUT=" + updaterTrace});
+  std::string updaterGid = report.substr(0, report.find('\n')).substr(4);
+  ASSERT_EQ(updaterGid.size(), 16u) << report;
+  EXPECT_EQ(report, "gid=" + updaterGid + "\nstatus=complete\nforeign=error\n");
+  EXPECT_EQ(engine_.GetDLState(updaterGid.c_str()).gid, "error");
+  EXPECT_EQ(engine_.GetDLState(clientGid.c_str()).gid, clientGid);
+
+  // Only the updater's build traces aria2's command line.
+  std::u16string downloads = folder_.DownloadFolder();
+  std::u16string commandLine = u"aria2c --enable-rpc=true --save-session=\"" + updaterFolder +
+                               u"aria2.session\" --input-file=\"" + updaterFolder +
+                               u"aria2.session\" --conf-path=\"" + updaterFolder +
+                               u"aria2.conf\" --dir=\"" + downloads + u"\"\n";
+  EXPECT_EQ(ReadWhole(updaterTrace), winapi::ToUtf8(commandLine));
+  EXPECT_FALSE(std::filesystem::exists(clientTrace));
+}
+
+TEST_F(EngineTest, MissingAria2ShowsTheBoxAndFails) {
+  std::filesystem::remove(folder_.Aria2Path() + "aria2c.exe");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(engine_.Initbg(folder_.Aria2Folder().c_str(), folder_.DownloadFolder().c_str()));
+  std::string box = testing::internal::GetCapturedStderr();
+  EXPECT_NE(box.find("[错误] 启动Aria失败，错误代码:2"), std::string::npos) << box;
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+"""The demo courseware server as the client and the updater meet it: its
+pages, its packages, its update server and its push service."""
+
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.error
+import urllib.parse
+import urllib.request
+
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                      "demo-server", "server.py")
+
+
+def login_block(user_id, name, encoding="gbk"):
+    text = '{"command":"login","msg":{"userId":"%s","name":"%s"}}_$$\n' % (user_id, name)
+    data = text.encode(encoding)
+    return data + b"\0" * (256 - len(data))
+
+
+class DemoServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.log = tempfile.TemporaryFile()
+        cls.process = subprocess.Popen(
+            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=cls.log)
+        ports = {}
+        for line in cls.process.stdout:
+            words = line.decode().split()
+            if words == ["ready"]:
+                break
+            ports[words[0]] = int(words[1])
+        cls.http_port, cls.push_port = ports["http-port"], ports["push-port"]
+        cls.base = f"http://127.0.0.1:{cls.http_port}"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.process.terminate()
+        cls.process.wait(10)
+        cls.process.stdin.close()
+        cls.process.stdout.close()
+        cls.log.close()
+
+    def fetch(self, path, method="GET", data=None, headers=None):
+        request = urllib.request.Request(self.base + path, method=method, data=data,
+                                         headers=headers or {})
+        try:
+            with urllib.request.urlopen(request, timeout=30) as reply:
+                return reply.status, dict(reply.headers), reply.read()
+        except urllib.error.HTTPError as error:
+            return error.code, dict(error.headers), error.read()
+
+    def login(self, name, password, subject="by"):
+        query = "userName=%s&password=%s&subject=%s" % (
+            urllib.parse.quote_plus(name.encode("utf-8")),
+            urllib.parse.quote_plus(password.encode("gbk")), subject)
+        status, _, body = self.fetch("/prepare/tarskmanager!login.action?" + query, "POST")
+        self.assertEqual(status, 200)
+        return body.decode("utf-8")
+
+    def push_client(self, user_id, name):
+        connection = socket.create_connection(("127.0.0.1", self.push_port), timeout=10)
+        self.addCleanup(connection.close)
+        connection.sendall(login_block(user_id, name))
+        return connection
+
+    def wait_for_logins(self, count):
+        _, _, body = self.fetch(f"/admin/wait-push-login?count={count}&timeout=10")
+        self.assertTrue(json.loads(body)["arrived"])
+
+    def test_sign_in_reply_carries_user_school_and_twelve_books(self):
+        reply = self.login("teacher", "demo123", "hm")
+        self.assertIn('"success":true', reply)
+        parsed = json.loads(reply)
+        self.assertEqual(parsed["user"]["id"], "1001")
+        self.assertEqual(parsed["user"]["school"]["schoolName"], "光明实验小学")
+        self.assertEqual([b["name"] for b in parsed["books"]], ["hm%02d" % i for i in range(1, 13)])
+        status, headers, picture = self.fetch(parsed["user"]["school"]["pic"][len(self.base):])
+        self.assertEqual(status, 200)
+        self.assertTrue(picture.startswith(b"\x89PNG"))
+        self.assertIn("用户不存在", self.login("nobody", "x"))
+        self.assertIn("密码错误", self.login("teacher", "wrong"))
+
+    def test_request_log_never_shows_a_password(self):
+        self.login("teacher", "demo123")
+        self.fetch("/admin/push-sessions")  # a later request, so the log is written
+        self.log.seek(0)
+        log = self.log.read().decode("utf-8", errors="replace")
+        self.assertIn("login.action", log)
+        self.assertNotIn("demo123", log)
+
+    def test_book_package_is_a_7z_archive_of_the_book_pages(self):
+        status, _, url = self.fetch("/prepare/tarskmanager!getUpdateUrl.action?bookName=dm05")
+        self.assertEqual(url, f"{self.base}/packages/dm05.7z\n".encode())
+        status, headers, archive = self.fetch("/packages/dm05.7z")
+        self.assertEqual(status, 200)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "dm05.7z")
+            with open(path, "wb") as f:
+                f.write(archive)
+            subprocess.run(["7z", "x", "-y", "-o" + os.path.join(folder, "out"), path],
+                           check=True, stdout=subprocess.DEVNULL)
+            with open(os.path.join(folder, "out", "index.html"), encoding="utf-8") as f:
+                unpacked = f.read()
+        _, headers, page = self.fetch("/books/dm05/index.html")
+        self.assertEqual(unpacked, page.decode("utf-8"))
+        self.assertIn("max-age=31536000", headers["Cache-Control"])
+        for bridge in ("callClientBrowser", "callLocalBrowser", "gotoMainFrm", "closeWindow"):
+            self.assertIn(bridge, unpacked)
+        # A paused download continues with a range.
+        status, headers, part = self.fetch("/packages/dm05.7z", headers={"Range": "bytes=6-"})
+        self.assertEqual(status, 206)
+        self.assertEqual(part, archive[6:])
+        self.assertEqual(headers["Content-Range"], f"bytes 6-{len(archive) - 1}/{len(archive)}")
+        self.assertEqual(self.fetch("/prepare/tarskmanager!getUpdateUrl.action?bookName=bd12")[2],
+                         b"null\n")
+
+    def test_pages_call_the_client_bridge(self):
+        expectations = {
+            "/prepare/tarskmanager!register.action": ["onWebRegSuccess", "onWebRegFailed"],
+            "/quizlore/teacher/user!forgetPwdPage.action?flag=1": ["closeWindow"],
+            "/prepare/tarskmanager!selectSchool.action?userId=1001": ["refreshSchoolName",
+                                                                     "closeWindow"],
+        }
+        for path, functions in expectations.items():
+            status, _, page = self.fetch(path)
+            self.assertEqual(status, 200, path)
+            for function in functions:
+                self.assertIn(function, page.decode("utf-8"), path)
+        _, _, script = self.fetch("/pages/bridge.js")
+        self.assertIn("window[name]", script.decode())
+
+    def test_outside_values_are_escaped_in_pages(self):
+        hostile = urllib.parse.quote('"><script>alert(1)</script>')
+        for path in ("/prepare/tarskmanager!selectSchool.action?userId=" + hostile,
+                     "/prepare/bind!gotoAutoLogin.action?userId=1&courseInfo=" + hostile):
+            _, _, page = self.fetch(path)
+            self.assertNotIn(b"<script>alert", page)
+            self.assertIn(b"&lt;script&gt;", page)
+
+    def test_registration_and_school_choice_reach_the_sign_in(self):
+        form = urllib.parse.urlencode({"name": "新老师", "password": "p&+1"}).encode()
+        _, _, reply = self.fetch("/prepare/tarskmanager!doRegister.action", "POST", form)
+        self.assertTrue(json.loads(reply)["success"])
+        signed_in = json.loads(self.login("新老师", "p&+1"))
+        user_id = signed_in["user"]["id"]
+        self.fetch(f"/prepare/tarskmanager!setSchool.action?userId={user_id}&schoolId=s2", "POST")
+        school = json.loads(self.login("新老师", "p&+1"))["user"]["school"]
+        self.assertEqual(school["schoolName"], "Riverside Primary")
+        _, _, again = self.fetch("/prepare/tarskmanager!doRegister.action", "POST", form)
+        self.assertFalse(json.loads(again)["success"])
+
+    def test_update_server_offers_a_newer_client_package(self):
+        query = "/prepare/tarskmanager!getClientUpdate.action?clientVer="
+        self.assertEqual(self.fetch(query + "1.0.0", "POST")[2], b"null")
+        self.fetch("/admin/offer-client?version=1.0.1", "POST")
+        self.addCleanup(self.fetch, "/admin/offer-client?version=1.0.0", "POST")
+        offer = json.loads(self.fetch(query + "1.0.0", "POST")[2])
+        self.assertEqual(offer["version"], "1.0.1")
+        _, _, package = self.fetch(offer["path"][len(self.base):])
+        self.assertEqual(str(len(package)), offer["size"])
+        self.assertTrue(package.startswith(b"7z\xbc\xaf\x27\x1c"))
+        self.assertEqual(self.fetch(query + "1.0.1", "POST")[2], b"null")
+        self.assertEqual(self.fetch("/prepare/bind!canWeUpdate.action")[2], b"true")
+
+    def test_push_logout_by_admin_call_and_by_console(self):
+        _, _, before = self.fetch("/admin/push-sessions")
+        logins = len(json.loads(before))
+        first = self.push_client("1002", "王 老师")
+        second = self.push_client("1001", "teacher")
+        self.wait_for_logins(logins + 2)
+        _, _, sessions = self.fetch("/admin/push-sessions")
+        self.assertIn({"userId": "1002", "name": "王 老师"}, json.loads(sessions))
+
+        _, _, sent = self.fetch("/admin/logout?user=" + urllib.parse.quote("王 老师"), "POST")
+        self.assertEqual(json.loads(sent)["sent"], 1)
+        message = json.loads(first.recv(1024))
+        self.assertEqual(message["command"], "logout")
+
+        self.process.stdin.write(b"logout 1001\n")
+        self.process.stdin.flush()
+        self.assertEqual(json.loads(second.recv(1024))["command"], "logout")
+
+    def test_push_refuses_a_connection_without_login_block(self):
+        connection = socket.create_connection(("127.0.0.1", self.push_port), timeout=10)
+        self.addCleanup(connection.close)
+        connection.sendall(b"hello".ljust(256, b"\0"))
+        self.assertEqual(connection.recv(1024), b"")
+
+    def test_unknown_addresses_get_the_html_error_page(self):
+        status, _, page = self.fetch("/prepare/nothing.action")
+        self.assertEqual(status, 404)
+        self.assertIn(b"W3C", page)
+        self.assertEqual(self.fetch("/")[0], 200)
+
+
+if __name__ == "__main__":
+    unittest.main()

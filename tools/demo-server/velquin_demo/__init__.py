@@ -1,0 +1,1 @@
+"""The demo courseware server: HTTP API, pages, packages and push service."""

@@ -1,0 +1,128 @@
+"""The push service: a client connects, identifies its user with a 256-byte
+login block and then only listens; the server can tell it to sign out."""
+
+import json
+import socket
+import threading
+
+LOGIN_BLOCK_SIZE = 256
+LOGIN_SUFFIX = "_$$\n"
+
+
+def parse_login_block(block, encoding):
+    """The (userId, name) of a login block, or None when it is not one. The
+    text ends at the first NUL; its values are in the client's ANSI code page
+    and are not JSON-escaped, so they are cut out by position."""
+    text = block.split(b"\0", 1)[0].decode(encoding, errors="replace")
+    if not text.endswith(LOGIN_SUFFIX):
+        return None
+    text = text[: -len(LOGIN_SUFFIX)]
+    head = '{"command":"login","msg":{"userId":"'
+    middle = '","name":"'
+    tail = '"}}'
+    if not (text.startswith(head) and text.endswith(tail) and middle in text):
+        return None
+    body = text[len(head): -len(tail)]
+    user_id, name = body.split(middle, 1)
+    return user_id, name
+
+
+class Session:
+    def __init__(self, connection, address):
+        self.connection = connection
+        self.address = address
+        self.user_id = None
+        self.name = None
+        self.send_lock = threading.Lock()
+
+    def send(self, data):
+        with self.send_lock:
+            self.connection.sendall(data)
+
+
+class PushService:
+    def __init__(self, host, port, encoding="gbk", log=None):
+        self.encoding = encoding
+        self.log = log or (lambda text: None)
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind((host, port))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+        self.sessions = []
+        self.lock = threading.Lock()
+        self.logins = 0
+        self.changed = threading.Condition(self.lock)
+
+    def start(self):
+        threading.Thread(target=self._accept_loop, daemon=True).start()
+
+    def close(self):
+        self.listener.close()
+
+    def _accept_loop(self):
+        while True:
+            try:
+                connection, address = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(Session(connection, address),),
+                             daemon=True).start()
+
+    def _serve(self, session):
+        connection = session.connection
+        try:
+            block = b""
+            while len(block) < LOGIN_BLOCK_SIZE:
+                data = connection.recv(LOGIN_BLOCK_SIZE - len(block))
+                if not data:
+                    return
+                block += data
+            login = parse_login_block(block, self.encoding)
+            if login is None:
+                self.log("push: refused a connection without a login block")
+                return
+            session.user_id, session.name = login
+            with self.lock:
+                self.sessions.append(session)
+                self.logins += 1
+                self.changed.notify_all()
+            self.log(f"push: {session.name} ({session.user_id}) connected")
+            # The client only listens; whatever it sends is ignored.
+            while connection.recv(1024):
+                pass
+        except OSError:
+            pass
+        finally:
+            with self.lock:
+                if session in self.sessions:
+                    self.sessions.remove(session)
+                    self.changed.notify_all()
+            connection.close()
+
+    def connected_users(self):
+        with self.lock:
+            return [{"userId": s.user_id, "name": s.name} for s in self.sessions]
+
+    def wait_for_logins(self, count, timeout):
+        """Waits until count logins have arrived since the start."""
+        with self.changed:
+            return self.changed.wait_for(lambda: self.logins >= count, timeout)
+
+    def logout(self, user):
+        """Sends the sign-out command to every session of the user (matched by
+        id or name); returns how many got it."""
+        with self.lock:
+            targets = [s for s in self.sessions if user in (s.user_id, s.name)]
+        message = {"command": "logout",
+                   "msg": {"userId": "", "reason": "signed in elsewhere"}}
+        sent = 0
+        for session in targets:
+            message["msg"]["userId"] = session.user_id
+            try:
+                session.send(json.dumps(message, separators=(",", ":")).encode("utf-8"))
+                sent += 1
+            except OSError:
+                pass
+        self.log(f"push: logout sent to {sent} session(s) of {user}")
+        return sent
