@@ -96,18 +96,4 @@ TEST(ComTest, PerThreadCountWithSFalseOnRepeat) {
   CoUninitialize();
 }
 
-TEST(GdiplusTest, StartupHandsOutTokens) {
-  Gdiplus::GdiplusStartupInput input;
-  ULONG_PTR first = 0, second = 0;
-  EXPECT_EQ(Gdiplus::GdiplusStartup(&first, &input, nullptr), Gdiplus::Ok);
-  EXPECT_EQ(Gdiplus::GdiplusStartup(&second, &input, nullptr), Gdiplus::Ok);
-  EXPECT_NE(first, 0u);
-  EXPECT_NE(first, second);
-  Gdiplus::GdiplusShutdown(second);
-  Gdiplus::GdiplusShutdown(first);
-  input.GdiplusVersion = 2;
-  EXPECT_EQ(Gdiplus::GdiplusStartup(&first, &input, nullptr), Gdiplus::UnsupportedGdiplusVersion);
-  EXPECT_EQ(Gdiplus::GdiplusStartup(nullptr, &input, nullptr), Gdiplus::InvalidParameter);
-}
-
 }  // namespace

@@ -7,7 +7,6 @@
 #include "winapi/crypt.h"
 #include "winapi/environment.h"
 #include "winapi/files.h"
-#include "winapi/gdiplus_startup.h"
 #include "winapi/locale_text.h"
 #include "winapi/registry.h"
 #include "winapi/shell.h"
