@@ -46,8 +46,7 @@ CDuiString GetExeDir(int flag) {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   CDuiString folder(path);
   int cut = folder.ReverseFind(u'\\');
-  if (cut < 0) return flag == 0 ? CDuiString(u"\\") : CDuiString();
-  return flag == 0 ? folder.Left(cut + 1) : folder.Left(cut);
+  return flag == 0 ? folder.Left(cut + 1) : folder.Left(cut < 0 ? 0 : cut);
 }
 
 bool FileExists(const CDuiString& path) {

@@ -29,14 +29,14 @@ std::string ToThreadAnsi(const CDuiString& text) {
   return winapi::Narrow(text.str(), CP_THREAD_ACP);
 }
 
-CDuiString Widen(const std::string& text) { return CDuiString(winapi::FromUtf8(text)); }
+CDuiString WideText(const std::string& text) { return CDuiString(winapi::FromUtf8(text)); }
 
 }  // namespace
 
 ServerEndpoint::ServerEndpoint() : ServerEndpoint(VELQUIN_SERVER_BASE, VELQUIN_PUSH_HOST) {}
 
 ServerEndpoint::ServerEndpoint(const std::string& baseUrl, const std::string& socketHost)
-    : baseUrl(baseUrl), baseUrlW(Widen(baseUrl)), socketHost(socketHost),
+    : baseUrl(baseUrl), baseUrlW(WideText(baseUrl)), socketHost(socketHost),
       socketPort(kPushServicePort) {}
 
 CDuiString ServerEndpoint::Login(const CDuiString& userName, const CDuiString& password,
@@ -78,7 +78,7 @@ CDuiString ServerEndpoint::GetNotice(const CDuiString& userId) const {
 
 std::string ServerEndpoint::BookPackageRequestUrl(const CDuiString& bookName) const {
   CDuiString url = baseUrlW;
-  url += Widen(kBookPackagePath);
+  url += WideText(kBookPackagePath);
   url += u"?bookName=";
   url += bookName;
   return NarrowChs(url);
@@ -86,7 +86,7 @@ std::string ServerEndpoint::BookPackageRequestUrl(const CDuiString& bookName) co
 
 std::string ServerEndpoint::SelectSchoolPageUrl(const CDuiString& userId) const {
   CDuiString url = baseUrlW;
-  url += Widen(kSelectSchoolPagePath);
+  url += WideText(kSelectSchoolPagePath);
   url += u"?userId=";
   url += userId;
   return ToThreadAnsi(url);
@@ -97,7 +97,7 @@ std::string ServerEndpoint::MakeServerUrl(const char* path) const { return baseU
 CDuiString ServerEndpoint::AutoLoginPageUrl(const CDuiString& userId,
                                             const CDuiString& courseInfo) const {
   CDuiString url = baseUrlW;
-  url += Widen(kAutoLoginPagePath);
+  url += WideText(kAutoLoginPagePath);
   url += u"?userId=";
   url += userId;
   url += u"&courseInfo=";

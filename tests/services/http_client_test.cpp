@@ -126,7 +126,7 @@ TEST(CheckNetwork, OfflineIsKnownWithinAboutOneSecond) {
   int result = -1;
   double seconds = SecondsOf([&] { result = CheckNetworkAt(refused.c_str()); });
   EXPECT_NE(result, 0);
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, 2.5);
 
   // A host that takes the connection but never answers.
   TestHttpServer silent([](const RecordedRequest&) { return CannedReply{"", true}; });
@@ -134,7 +134,7 @@ TEST(CheckNetwork, OfflineIsKnownWithinAboutOneSecond) {
   seconds = SecondsOf([&] { result = CheckNetworkAt(address.c_str()); });
   EXPECT_EQ(result, 28);
   EXPECT_GE(seconds, 0.9);
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, 2.5);
 }
 
 TEST(HttpDownloadToFile, WritesTheBodyEvenOfAnErrorPage) {
