@@ -1,0 +1,39 @@
+// The presenter hook: a window framework that mirrors windows on a display
+// installs one. winapi keeps the windows' state and draws nothing; the
+// presenter hears of every change and feeds display input back in.
+#pragma once
+
+#include "winapi/types.h"
+
+namespace winapi {
+
+class WindowPresenter {
+ public:
+  virtual ~WindowPresenter() = default;
+  // Called on the thread that owns the window, after winapi's own state
+  // changed. WindowDestroyed comes between WM_DESTROY and WM_NCDESTROY, while
+  // the handle is still a window.
+  virtual void WindowCreated(HWND) {}
+  virtual void WindowShown(HWND, bool /*visible*/) {}
+  virtual void WindowMoved(HWND, const RECT& /*windowRect*/) {}
+  virtual void WindowZOrderChanged(HWND, bool /*topmost*/) {}
+  virtual void WindowTextChanged(HWND) {}
+  virtual void WindowEnabled(HWND, bool /*enabled*/) {}
+  virtual void WindowDestroyed(HWND) {}
+  // SetForegroundWindow / BringWindowToTop, also when another process asks.
+  virtual void ForegroundRequested(HWND) {}
+  // A descriptor that the message wait of the thread which installed the
+  // presenter also watches (e.g. the X connection). When it is readable that
+  // thread calls DispatchEvents, which turns display events into window
+  // messages. Mouse messages are to be posted (PostMessageW), so that they
+  // pass the thread's WH_MOUSE hooks on their way to the window.
+  virtual int EventFd() { return -1; }
+  virtual void DispatchEvents() {}
+};
+
+// Installs the presenter (null removes it). The calling thread is the one
+// whose message wait watches EventFd.
+void SetWindowPresenter(WindowPresenter* presenter);
+WindowPresenter* GetWindowPresenter();
+
+}  // namespace winapi

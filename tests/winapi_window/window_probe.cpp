@@ -1,0 +1,57 @@
+// The second process of the cross-process window tests.
+//   window_probe find <title part> <pid>  brings forward each visible window
+//                                         of process <pid> whose title holds
+//                                         the text; exit 0 when one was, 1
+//                                         when none was found
+//   window_probe crash <title>            shows a window and dies without
+//                                         cleaning up
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+struct Search {
+  std::u16string part;
+  DWORD pid;
+  int found;
+};
+
+BOOL CALLBACK BringMatchForward(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != search->pid || !IsWindowVisible(hwnd)) return TRUE;
+  WCHAR title[260];
+  GetWindowTextW(hwnd, title, 260);
+  if (std::u16string(title).find(search->part) != std::u16string::npos && SetForegroundWindow(hwnd))
+    ++search->found;
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "find" && argc == 4) {
+    Search search{winapi::FromUtf8(argv[2]), static_cast<DWORD>(std::atoi(argv[3])), 0};
+    EnumWindows(BringMatchForward, reinterpret_cast<LPARAM>(&search));
+    return search.found ? 0 : 1;
+  }
+  if (mode == "crash" && argc == 3) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = u"ProbeWindow";
+    RegisterClassExW(&windowClass);
+    std::u16string title = winapi::FromUtf8(argv[2]);
+    CreateWindowExW(0, u"ProbeWindow", title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                    nullptr, nullptr, nullptr);
+    kill(getpid(), SIGKILL);
+  }
+  return 2;
+}
