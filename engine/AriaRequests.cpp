@@ -5,12 +5,12 @@
 namespace aria2rpc {
 
 std::string EndpointAddress(int port) {
-  return std::string("http") + "://" + "127.0.0.1" + ":" + std::to_string(port) + "/jsonrpc";
+  return "http://127.0.0.1:" + std::to_string(port) + "/jsonrpc";
 }
 
 std::string AddUriBody(const std::string& uri, const std::string& token) {
-  std::string params = "[[" + jsonrpc::JsonText(uri) + "]]";
-  if (!token.empty()) params = "[" + jsonrpc::JsonText(token) + ",[" + jsonrpc::JsonText(uri) + "]]";
+  std::string uris = "[" + jsonrpc::JsonText(uri) + "]";
+  std::string params = token.empty() ? "[" + uris + "]" : "[" + jsonrpc::JsonText(token) + "," + uris + "]";
   return "{\"jsonrpc\":\"2.0\", \"id\" : 1,\"method\" : \"aria2.addUri\", \"params\" : " + params +
          "}";
 }

@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-(cd build && xvfb-run -a -s "-screen 0 1920x1080x24" \
-  ctest --output-on-failure -j"$(nproc)" --timeout 600)
 # Further suites (other build configurations) live in scripts/test.d/.
 for extra in scripts/test.d/*.sh; do
   [ -e "$extra" ] || continue
   bash "$extra"
 done
+cd build
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -109,6 +110,7 @@ TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
 
 TEST(FilesTest, CurrentFolderAndModulePathInWindowsForm) {
   TempFolder temp;
+  std::string before = std::filesystem::current_path();
   ASSERT_TRUE(SetCurrentDirectoryW(temp.windows().c_str()));
   std::u16string expected = temp.windows();
   WCHAR buffer[MAX_PATH];
@@ -118,6 +120,7 @@ TEST(FilesTest, CurrentFolderAndModulePathInWindowsForm) {
   WCHAR small[4] = {u'x', u'x', u'x', u'x'};
   EXPECT_EQ(GetCurrentDirectoryW(4, small), expected.size() + 1);
   EXPECT_EQ(small[0], u'x');
+  ASSERT_TRUE(SetCurrentDirectoryW(winapi::WindowsPath(before).c_str()));
 
   WCHAR module[MAX_PATH] = {};
   DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);

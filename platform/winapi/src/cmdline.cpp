@@ -5,11 +5,14 @@ namespace {
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 // Reads one argument starting at pos (which is not a blank) by the C
-// runtime's rules and leaves pos after it.
-std::u16string ReadEscapedArgument(std::u16string_view line, size_t& pos) {
+// runtime's rules and leaves pos after it. startsQuoted tells whether its
+// first character stood inside quotes.
+std::u16string ReadEscapedArgument(std::u16string_view line, size_t& pos, bool& startsQuoted) {
   std::u16string arg;
   bool quoted = false;
+  startsQuoted = false;
   while (pos < line.size()) {
+    if (arg.empty()) startsQuoted = quoted;
     char16_t c = line[pos];
     if (!quoted && IsBlank(c)) break;
     if (c == u'\\') {
@@ -45,11 +48,14 @@ std::u16string ReadEscapedArgument(std::u16string_view line, size_t& pos) {
   return arg;
 }
 
-void SplitRest(std::u16string_view line, size_t pos, std::vector<std::u16string>& args) {
+void SplitRest(std::u16string_view line, size_t pos, std::vector<std::u16string>& args,
+               std::vector<bool>* startsQuoted = nullptr) {
   while (true) {
     while (pos < line.size() && IsBlank(line[pos])) ++pos;
     if (pos >= line.size()) break;
-    args.push_back(ReadEscapedArgument(line, pos));
+    bool quoted = false;
+    args.push_back(ReadEscapedArgument(line, pos, quoted));
+    if (startsQuoted) startsQuoted->push_back(quoted);
   }
 }
 
@@ -78,6 +84,15 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
 std::vector<std::u16string> SplitArguments(std::u16string_view parameters) {
   std::vector<std::u16string> args;
   SplitRest(parameters, 0, args);
+  return args;
+}
+
+std::vector<SplitArgument> SplitArgumentsWithQuoting(std::u16string_view parameters) {
+  std::vector<std::u16string> texts;
+  std::vector<bool> startsQuoted;
+  SplitRest(parameters, 0, texts, &startsQuoted);
+  std::vector<SplitArgument> args;
+  for (size_t i = 0; i < texts.size(); ++i) args.push_back({std::move(texts[i]), startsQuoted[i]});
   return args;
 }
 

@@ -1,6 +1,7 @@
 #include "winapi/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -168,6 +169,7 @@ pid_t StartProgram(const StartRequest& request, int& error) {
 }
 
 ProcessObject::~ProcessObject() {
+  if (pidFd_ >= 0) close(pidFd_);
   if (!isChild_ || exited_) return;
   if (!Poll()) {
     std::lock_guard<std::mutex> lock(g_detachedMutex);
@@ -178,7 +180,13 @@ ProcessObject::~ProcessObject() {
 bool ProcessObject::Poll() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (exited_) return true;
-  if (!isChild_) return kill(pid_, 0) != 0 && errno == ESRCH;
+  if (!isChild_) {
+    // A process that is not ours may be an unreaped zombie: ended all the same.
+    OpenPidFdLocked();
+    pollfd ended{pidFd_, POLLIN, 0};
+    exited_ = pidFd_ >= 0 ? poll(&ended, 1, 0) > 0 : kill(pid_, 0) != 0 && errno == ESRCH;
+    return exited_;
+  }
   int status = 0;
   pid_t rc = waitpid(pid_, &status, WNOHANG);
   if (rc == pid_) {
@@ -188,6 +196,16 @@ bool ProcessObject::Poll() {
     exited_ = true;  // reaped elsewhere
   }
   return exited_;
+}
+
+void ProcessObject::OpenPidFdLocked() {
+  if (pidFd_ < 0) pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+int ProcessObject::WaitFd() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  OpenPidFdLocked();
+  return pidFd_;
 }
 
 bool ProcessObject::WaitForExit() {

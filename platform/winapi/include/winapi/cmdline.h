@@ -19,6 +19,14 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 // takes backslash escapes.
 std::vector<std::u16string> SplitArguments(std::u16string_view parameters);
 
+// The same, telling for each argument whether its first character stood
+// inside quotes (so "-x" in quotes is text, not an option).
+struct SplitArgument {
+  std::u16string text;
+  bool startsQuoted;
+};
+std::vector<SplitArgument> SplitArgumentsWithQuoting(std::u16string_view parameters);
+
 // Quotes one argument so that SplitArguments gives it back unchanged.
 std::u16string QuoteArgument(std::u16string_view argument);
 

@@ -39,3 +39,49 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // receives the path cut to size - 1 characters and a NUL; the result is then
 // size and the last error ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+
+// Listing a folder. The pattern's last element may hold the wildcards "*"
+// and "?" (matched without regard to ASCII case; "*.*" matches every name);
+// a wildcard in a folder element matches nothing (ERROR_INVALID_NAME). A
+// pattern without wildcards finds the entry of that path itself. "." and
+// ".." are listed as on Windows. Names too long for cFileName are skipped.
+typedef struct _WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+} WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
+
+// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when nothing matches,
+// ERROR_PATH_NOT_FOUND when the folder does not exist.
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW findData);
+// FALSE with ERROR_NO_MORE_FILES after the last entry.
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
+BOOL FindClose(HANDLE find);
+
+// Drives: Z: is the only one, a fixed drive. "Z:" alone names the current
+// folder, as a drive without a folder does on Windows; "Z:\" the POSIX root.
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_FIXED 3
+DWORD GetLogicalDrives();
+// "Z:\" and an empty string; the length without the final NUL, or the size
+// needed when the buffer is too small.
+DWORD GetLogicalDriveStringsW(DWORD bufferLength, LPWSTR buffer);
+UINT GetDriveTypeW(LPCWSTR rootPath);
+
+// Free space of the file system that holds the folder (a null folder: the
+// current one). Any output pointer may be null.
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeBytesForCaller,
+                         PULARGE_INTEGER totalBytes, PULARGE_INTEGER totalFreeBytes);
+// The same in clusters: one cluster is one block of the file system, one
+// sector its size in bytes (sectors per cluster is 1). Cluster counts above
+// 32 bits are cut to 0xFFFFFFFF.
+BOOL GetDiskFreeSpaceW(LPCWSTR rootPath, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                       LPDWORD freeClusters, LPDWORD totalClusters);
