@@ -74,22 +74,28 @@ TEST(WindowRegistry, SecondProcessBringsAVisibleWindowForward) {
   presenter.requested.clear();
 
   std::string self = std::to_string(getpid());
-  EXPECT_EQ(RunProbe({"find", "pMainUi", self}, [&] { return !presenter.requested.empty(); }), 0);
+  EXPECT_EQ(RunProbe({"front", "pMainUi", self}, [&] { return !presenter.requested.empty(); }), 0);
   ASSERT_EQ(presenter.requested.size(), 1u);
   EXPECT_EQ(presenter.requested[0], main);
   EXPECT_EQ(GetForegroundWindow(), main);
 
   // Hidden, it is not found; shown again under a new title, it is found by that.
   ShowWindow(main, SW_HIDE);
-  EXPECT_EQ(RunProbe({"find", "pMainUi", self}), 1);
+  EXPECT_EQ(RunProbe({"front", "pMainUi", self}), 1);
   SetWindowTextW(main, u"BookBrowser");
   ShowWindow(main, SW_SHOWNA);
-  EXPECT_EQ(RunProbe({"find", "pMainUi", self}), 1);
-  EXPECT_EQ(RunProbe({"find", "BookBrowser", self}, [&] { return presenter.requested.size() == 2; }), 0);
+  EXPECT_EQ(RunProbe({"front", "pMainUi", self}), 1);
+  EXPECT_EQ(RunProbe({"front", "BookBrowser", self}, [&] { return presenter.requested.size() == 2; }), 0);
   DestroyWindow(main);
-  EXPECT_EQ(RunProbe({"find", "BookBrowser", self}), 1);
+  EXPECT_EQ(RunProbe({"front", "BookBrowser", self}), 1);
   DestroyWindow(other);
   winapi::SetWindowPresenter(nullptr);
+}
+
+TEST(WindowRegistry, SecondProcessPostsToAWindow) {
+  HWND signIn = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, nullptr, u"pSignIn");
+  EXPECT_EQ(RunProbe({"close", "pSignIn", std::to_string(getpid())}, [&] { return !IsWindow(signIn); }), 0);
+  EXPECT_FALSE(IsWindow(signIn));
 }
 
 TEST(WindowRegistry, CrashedProcessLeavesNothingBehind) {

@@ -1,8 +1,9 @@
 // The second process of the cross-process window tests.
-//   window_probe find <title part> <pid>  brings forward each visible window
+//   window_probe front <title part> <pid> brings forward each visible window
 //                                         of process <pid> whose title holds
 //                                         the text; exit 0 when one was, 1
 //                                         when none was found
+//   window_probe close <title part> <pid> the same, posting WM_CLOSE to it
 //   window_probe crash <title>            shows a window and dies without
 //                                         cleaning up
 #include <signal.h>
@@ -16,6 +17,7 @@
 namespace {
 
 struct Search {
+  bool close;
   std::u16string part;
   DWORD pid;
   int found;
@@ -25,11 +27,11 @@ BOOL CALLBACK BringMatchForward(HWND hwnd, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != search->pid || !IsWindowVisible(hwnd)) return TRUE;
+  if (pid != search->pid || !IsWindow(hwnd) || !IsWindowVisible(hwnd)) return TRUE;
   WCHAR title[260];
   GetWindowTextW(hwnd, title, 260);
-  if (std::u16string(title).find(search->part) != std::u16string::npos && SetForegroundWindow(hwnd))
-    ++search->found;
+  if (std::u16string(title).find(search->part) == std::u16string::npos) return TRUE;
+  if (search->close ? PostMessageW(hwnd, WM_CLOSE, 0, 0) : SetForegroundWindow(hwnd)) ++search->found;
   return TRUE;
 }
 
@@ -37,8 +39,8 @@ BOOL CALLBACK BringMatchForward(HWND hwnd, LPARAM param) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "find" && argc == 4) {
-    Search search{winapi::FromUtf8(argv[2]), static_cast<DWORD>(std::atoi(argv[3])), 0};
+  if ((mode == "front" || mode == "close") && argc == 4) {
+    Search search{mode == "close", winapi::FromUtf8(argv[2]), static_cast<DWORD>(std::atoi(argv[3])), 0};
     EnumWindows(BringMatchForward, reinterpret_cast<LPARAM>(&search));
     return search.found ? 0 : 1;
   }

@@ -11,8 +11,11 @@ class WindowPresenter {
  public:
   virtual ~WindowPresenter() = default;
   // Called on the thread that owns the window, after winapi's own state
-  // changed. WindowDestroyed comes between WM_DESTROY and WM_NCDESTROY, while
-  // the handle is still a window.
+  // changed. WindowCreated comes before WM_NCCREATE, so that the presenter
+  // knows a window before anything else is said about it; WindowDestroyed
+  // comes between WM_DESTROY and WM_NCDESTROY, while the handle is still a
+  // window. WindowMoved also follows minimising, maximising and restoring
+  // (IsIconic and IsZoomed tell which).
   virtual void WindowCreated(HWND) {}
   virtual void WindowShown(HWND, bool /*visible*/) {}
   virtual void WindowMoved(HWND, const RECT& /*windowRect*/) {}

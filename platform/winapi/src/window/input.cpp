@@ -1,11 +1,11 @@
 // The pointer, the key state, keyboard focus and mouse capture.
 #include <atomic>
-#include <ctime>
 
 #include "window_ops.h"
 #include "winapi/errors.h"
 #include "winapi/input.h"
 #include "winapi/message.h"
+#include "winapi/timing.h"
 
 namespace winapi::window {
 namespace {
@@ -22,11 +22,7 @@ bool ShiftDown() { return KeyDown(VK_SHIFT) || KeyDown(VK_LSHIFT) || KeyDown(VK_
 
 }  // namespace
 
-DWORD MessageTime() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<DWORD>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
-}
+DWORD MessageTime() { return GetTickCount(); }
 
 POINT PointerPosition() {
   std::lock_guard<std::mutex> lock(g_pointerMutex);
