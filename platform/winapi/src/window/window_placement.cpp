@@ -336,6 +336,8 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   return TRUE;
 }
 
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD, BOOL, DWORD) { return rect != nullptr; }
+
 BOOL SetForegroundWindow(HWND hwnd) {
   if (IsRemoteHandle(hwnd)) return RequestRemoteForeground(hwnd);
   HWND root;
