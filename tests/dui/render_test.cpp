@@ -87,6 +87,8 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   HBITMAP handle = nullptr;
   ASSERT_EQ(picture.GetHBITMAP(Gdiplus::Color(0), &handle), Gdiplus::Ok);
 
+  // Files are found relative to the skin folder the window was built from.
+  CPaintManagerUI::SetResourcePath(winapi::WindowsPath(dir.File("")).c_str());
   CPaintManagerUI pm;
   CDialogBuilder builder;
   pm.AttachDialog(builder.Create(
@@ -99,8 +101,7 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   cairo_surface_t* frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 25, 25), 0xFFFF0000u);  // the registered image, stretched
 
-  // Files are found relative to the skin folder; a missing one draws nothing.
-  CPaintManagerUI::SetResourcePath(winapi::WindowsPath(dir.File("")).c_str());
+  // A missing file draws nothing until it appears.
   frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 75, 25), 0xFF000000u);
   WritePng(dir.File("green.png"), 8, 8, 0, 1, 0);

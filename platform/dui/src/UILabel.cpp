@@ -7,23 +7,25 @@
 namespace DuiLib {
 
 UINT ParseTextAlign(const std::u16string& value, UINT style) {
-  if (value.find(u"left") != std::u16string::npos) style &= ~(DT_CENTER | DT_RIGHT);
-  if (value.find(u"center") != std::u16string::npos) {
-    style &= ~DT_RIGHT;
-    style |= DT_CENTER;
-  }
-  if (value.find(u"right") != std::u16string::npos) {
-    style &= ~DT_CENTER;
-    style |= DT_RIGHT;
-  }
-  if (value.find(u"top") != std::u16string::npos) style &= ~(DT_VCENTER | DT_BOTTOM);
-  if (value.find(u"vcenter") != std::u16string::npos) {
-    style &= ~DT_BOTTOM;
-    style |= DT_VCENTER;
-  }
-  if (value.find(u"bottom") != std::u16string::npos) {
-    style &= ~DT_VCENTER;
-    style |= DT_BOTTOM;
+  std::u16string word;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    if (i < value.size() && value[i] != u',' && value[i] != u' ') {
+      word += value[i];
+      continue;
+    }
+    if (word == u"left")
+      style &= ~(DT_CENTER | DT_RIGHT);
+    else if (word == u"center")
+      style = (style & ~DT_RIGHT) | DT_CENTER;
+    else if (word == u"right")
+      style = (style & ~DT_CENTER) | DT_RIGHT;
+    else if (word == u"top")
+      style &= ~(DT_VCENTER | DT_BOTTOM);
+    else if (word == u"vcenter")
+      style = (style & ~DT_BOTTOM) | DT_VCENTER;
+    else if (word == u"bottom")
+      style = (style & ~DT_VCENTER) | DT_BOTTOM;
+    word.clear();
   }
   return style;
 }

@@ -11,6 +11,7 @@
 #include "Keys.h"
 #include "Render.h"
 #include "WindowBridge.h"
+#include "dui/UIPresenter.h"
 #include "winapi/paths.h"
 
 namespace DuiLib {
@@ -98,7 +99,11 @@ CPaintManagerUI* CPaintManagerUI::FromWindow(HWND hWnd) {
 
 HINSTANCE CPaintManagerUI::GetInstance() { return Shared().instance; }
 
-void CPaintManagerUI::SetInstance(HINSTANCE hInst) { Shared().instance = hInst; }
+void CPaintManagerUI::SetInstance(HINSTANCE hInst) {
+  Shared().instance = hInst;
+  // The program's windows go on the display from here on.
+  StartDisplayPresenter();
+}
 
 CDuiString CPaintManagerUI::GetInstancePath() {
   SharedState& shared = Shared();
@@ -132,6 +137,10 @@ void CPaintManagerUI::SetResourcePath(LPCTSTR pStrPath) {
   Shared().resourcePath = path;
 }
 
+CDuiString CPaintManagerUI::PicturePath() const {
+  return m_sResourcePath.IsEmpty() ? GetResourcePath() : m_sResourcePath;
+}
+
 void CPaintManagerUI::SetInitSize(int cx, int cy) { m_szInitWindowSize = SIZE{cx, cy}; }
 
 void CPaintManagerUI::SetDefaultFont(LPCTSTR pStrFontName, int nSize, bool bBold, bool bUnderline,
@@ -163,7 +172,7 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWOR
   auto stamp = stamps.find(bitmap);
   if (stamp != stamps.end()) {
     // Loaded from a file: read again when the file changed.
-    CDuiString path = IsAbsolute(bitmap) ? CDuiString(bitmap) : GetResourcePath() + bitmap;
+    CDuiString path = IsAbsolute(bitmap) ? CDuiString(bitmap) : PicturePath() + bitmap;
     if (FileStamp(winapi::PosixPath(path.str())) != stamp->second) {
       RemoveImage(bitmap);
       stamps.erase(bitmap);
@@ -176,7 +185,7 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWOR
 const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask, bool bShared) {
   CDuiString name(bitmap);
   if (name.IsEmpty()) return nullptr;
-  CDuiString path = IsAbsolute(name) ? name : GetResourcePath() + name;
+  CDuiString path = IsAbsolute(name) ? name : PicturePath() + name;
   std::string posix = winapi::PosixPath(path.str());
   cairo_surface_t* surface = posix.empty() ? nullptr : bitmap::LoadFile(posix);
   if (!surface) return nullptr;
@@ -248,6 +257,8 @@ bool CPaintManagerUI::AttachDialog(CControlUI* pControl) {
     delete old;
   }
   m_nameToControl.clear();
+  // Pictures of this window are found in the skin folder it was built from.
+  m_sResourcePath = GetResourcePath();
   m_pRoot = pControl;
   m_bUpdateNeeded = true;
   m_bFirstLayout = true;
@@ -436,6 +447,32 @@ void CPaintManagerUI::Invalidate() { bridge::InvalidateClient(m_hWndPaint, nullp
 
 void CPaintManagerUI::Invalidate(const RECT& rcItem) { bridge::InvalidateClient(m_hWndPaint, &rcItem); }
 
+void CPaintManagerUI::LayoutIfNeeded(int cx, int cy) {
+  if (cx <= 0 || cy <= 0) return;
+  if (m_szClient.cx != cx || m_szClient.cy != cy) m_bUpdateNeeded = true;
+  m_szClient = SIZE{cx, cy};
+  RECT client{0, 0, cx, cy};
+  if (!m_pRoot || !(m_bUpdateNeeded || m_pRoot->IsUpdateNeeded())) return;
+  m_bUpdateNeeded = false;
+  m_pRoot->SetItemPos(client);
+  if (m_bFirstLayout) {
+    m_bFirstLayout = false;
+    SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT);
+    // The listeners of the first layout may change the tree again.
+    if (m_pRoot && m_bUpdateNeeded) {
+      m_bUpdateNeeded = false;
+      m_pRoot->SetItemPos(client);
+    }
+  }
+}
+
+SIZE CPaintManagerUI::CurrentSize() const {
+  SIZE size{0, 0};
+  if (!bridge::ClientSize(m_hWndPaint, size) || size.cx <= 0 || size.cy <= 0)
+    size = m_szClient.cx > 0 ? m_szClient : m_szInitWindowSize;
+  return size;
+}
+
 cairo_surface_t* CPaintManagerUI::Render(int cx, int cy) {
   cx = std::max(cx, 1);
   cy = std::max(cy, 1);
@@ -443,36 +480,20 @@ cairo_surface_t* CPaintManagerUI::Render(int cx, int cy) {
       cairo_image_surface_get_height(m_surface) != cy) {
     if (m_surface) cairo_surface_destroy(m_surface);
     m_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cx, cy);
-    m_bUpdateNeeded = true;
   }
-  m_szClient = SIZE{cx, cy};
-  RECT client{0, 0, cx, cy};
-  if (m_pRoot && (m_bUpdateNeeded || m_pRoot->IsUpdateNeeded())) {
-    m_bUpdateNeeded = false;
-    m_pRoot->SetItemPos(client);
-    if (m_bFirstLayout) {
-      m_bFirstLayout = false;
-      SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT);
-      // The listeners of the first layout may change the tree again.
-      if (m_pRoot && m_bUpdateNeeded) {
-        m_bUpdateNeeded = false;
-        m_pRoot->SetItemPos(client);
-      }
-    }
-  }
+  LayoutIfNeeded(cx, cy);
   cairo_t* cr = cairo_create(m_surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  if (m_pRoot) m_pRoot->DoPaint(cr, client);
+  if (m_pRoot) m_pRoot->DoPaint(cr, RECT{0, 0, cx, cy});
   cairo_destroy(cr);
   cairo_surface_flush(m_surface);
   return m_surface;
 }
 
 bool CPaintManagerUI::SaveToPng(LPCTSTR pstrPath) {
-  SIZE size{0, 0};
-  if (!bridge::ClientSize(m_hWndPaint, size)) size = m_szClient.cx ? m_szClient : m_szInitWindowSize;
+  SIZE size = CurrentSize();
   if (size.cx <= 0 || size.cy <= 0) return false;
   Render(size.cx, size.cy);
   std::string posix = winapi::PosixPath(pstrPath ? pstrPath : u"");
@@ -480,8 +501,7 @@ bool CPaintManagerUI::SaveToPng(LPCTSTR pstrPath) {
 }
 
 void CPaintManagerUI::PaintNow() {
-  SIZE size{0, 0};
-  if (!bridge::ClientSize(m_hWndPaint, size)) size = m_szClient.cx ? m_szClient : m_szInitWindowSize;
+  SIZE size = CurrentSize();
   cairo_surface_t* surface = Render(size.cx, size.cy);
   bridge::PaintDone(m_hWndPaint, surface);
 }
@@ -521,6 +541,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
   }
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   bool taken = false;
+  if (uMsg >= 0x0200 && uMsg <= 0x020E) {  // mouse messages find controls by position
+    SIZE size = CurrentSize();
+    LayoutIfNeeded(size.cx, size.cy);
+  }
   switch (uMsg) {
     case 0x000F: {  // WM_PAINT
       PaintNow();
@@ -603,6 +627,35 @@ void CPaintManagerUI::MoveFocus() {
   if (stops.empty()) return;
   auto it = std::find(stops.begin(), stops.end(), m_pFocus);
   SetFocus(it == stops.end() || ++it == stops.end() ? stops.front() : *it);
+}
+
+bool CPaintManagerUI::TranslateMessage(const LPMSG pMsg) {
+  if (!pMsg) return false;
+  // A child window's message goes to the filters of the framework window
+  // that holds it.
+  for (HWND hwnd = pMsg->hwnd; hwnd; hwnd = GetParent(hwnd)) {
+    if (CPaintManagerUI* manager = FromWindow(hwnd)) {
+      LRESULT result = 0;
+      return manager->PreMessageHandler(pMsg->message, pMsg->wParam, pMsg->lParam, result);
+    }
+    if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return false;
+}
+
+void CPaintManagerUI::MessageLoop() {
+  MSG msg{};
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    if (!TranslateMessage(&msg)) {
+      ::TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+bool SaveWindowAsPng(HWND hWnd, LPCWSTR path) {
+  CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hWnd);
+  return manager && manager->SaveToPng(path);
 }
 
 }  // namespace DuiLib

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "Presenter.h"
+
 namespace DuiLib::bridge {
 
 DWORD Now() {
@@ -10,16 +12,35 @@ DWORD Now() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void InvalidateClient(HWND, const RECT*) {}
+void InvalidateClient(HWND hWnd, const RECT* rc) {
+  if (hWnd && IsWindow(hWnd)) InvalidateRect(hWnd, rc, FALSE);
+}
 
-bool ClientSize(HWND, SIZE&) { return false; }
+bool ClientSize(HWND hWnd, SIZE& size) {
+  RECT rc{};
+  if (!hWnd || !GetClientRect(hWnd, &rc)) return false;
+  size = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  return true;
+}
 
-void CaptureMouse(HWND) {}
+void CaptureMouse(HWND hWnd) {
+  if (hWnd) SetCapture(hWnd);
+}
 
-void ReleaseMouse(HWND) {}
+void ReleaseMouse(HWND hWnd) {
+  if (hWnd && GetCapture() == hWnd) ReleaseCapture();
+}
 
-void FocusWindow(HWND) {}
+void FocusWindow(HWND hWnd) {
+  if (hWnd && GetFocus() != hWnd) SetFocus(hWnd);
+}
 
-void PaintDone(HWND, cairo_surface_t*) {}
+void PaintDone(HWND hWnd, cairo_surface_t* surface) {
+  if (!hWnd) return;
+  PAINTSTRUCT ps{};
+  BeginPaint(hWnd, &ps);
+  EndPaint(hWnd, &ps);
+  FramePainted(hWnd, surface);
+}
 
 }  // namespace DuiLib::bridge

@@ -32,6 +32,11 @@ struct TImageInfo {
   DWORD dwMask = 0;
 };
 
+class CPaintManagerUI;
+
+// Saves a window of the framework, painted as it stands, as a PNG file.
+bool SaveWindowAsPng(HWND hWnd, LPCWSTR path);
+
 class CPaintManagerUI {
  public:
   CPaintManagerUI();
@@ -142,6 +147,11 @@ class CPaintManagerUI {
   bool MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
   // The pre-filters, run by the message loop before a message is dispatched.
   bool PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes);
+  // Runs the pre-filters of the window a message is for (or of the window
+  // owning that child window); true when one of them took the message.
+  static bool TranslateMessage(const LPMSG pMsg);
+  // A message loop until the quit request.
+  static void MessageLoop();
 
  private:
   void DeliverAsyncNotifications();
@@ -149,6 +159,13 @@ class CPaintManagerUI {
                  WCHAR chKey = 0);
   void SetHot(CControlUI* pControl, POINT pt);
   void PaintNow();
+  // The folder that relative picture names are found in.
+  CDuiString PicturePath() const;
+  // Lays the tree out at the size when something changed; the first layout
+  // sends "windowinit".
+  void LayoutIfNeeded(int cx, int cy);
+  // The client size of the window, or the last painted or initial size.
+  SIZE CurrentSize() const;
   // Tab: the focus goes to the next control that takes it.
   void MoveFocus();
 
@@ -166,6 +183,7 @@ class CPaintManagerUI {
   RECT m_rcCaption{0, 0, 0, 0};
   POINT m_ptLastMousePos{-1, -1};
   cairo_surface_t* m_surface = nullptr;
+  CDuiString m_sResourcePath;
 
   TFontInfo m_defaultFont;
   std::map<int, TFontInfo> m_fonts;

@@ -1,0 +1,338 @@
+// Top-level windows as X11 windows: winapi tells of every change of a window,
+// the frames painted by the paint manager are copied to the X window, and X
+// input comes back as window messages.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include "Keys.h"
+#include "Presenter.h"
+#include "dui/UIManager.h"
+#include "dui/UIPresenter.h"
+#include "winapi/text.h"
+
+namespace DuiLib {
+namespace {
+
+struct Mirror {
+  Window window = 0;
+  int width = 0;
+  int height = 0;
+  bool mapped = false;
+};
+
+class X11Presenter : public winapi::WindowPresenter {
+ public:
+  explicit X11Presenter(Display* display) : display_(display) {
+    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
+    wmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
+    motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+    wmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+  }
+  ~X11Presenter() override {
+    for (auto& [hwnd, mirror] : mirrors_) XDestroyWindow(display_, mirror.window);
+    XCloseDisplay(display_);
+  }
+
+  void WindowCreated(HWND hwnd) override {
+    if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) return;
+    RECT rc{};
+    GetWindowRect(hwnd, &rc);
+    Mirror mirror;
+    mirror.width = std::max<int>(1, rc.right - rc.left);
+    mirror.height = std::max<int>(1, rc.bottom - rc.top);
+    XSetWindowAttributes attrs{};
+    attrs.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                       KeyPressMask | KeyReleaseMask | LeaveWindowMask | FocusChangeMask |
+                       StructureNotifyMask;
+    mirror.window = XCreateWindow(display_, DefaultRootWindow(display_), rc.left, rc.top,
+                                  mirror.width, mirror.height, 0, CopyFromParent, InputOutput,
+                                  CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+    XSetWMProtocols(display_, mirror.window, &deleteWindow_, 1);
+    // The framework draws captions and frames itself.
+    long hints[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(display_, mirror.window, motifHints_, motifHints_, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition;
+    size.x = rc.left;
+    size.y = rc.top;
+    XSetWMNormalHints(display_, mirror.window, &size);
+    mirrors_[hwnd] = mirror;
+    windows_[mirror.window] = hwnd;
+    WindowTextChanged(hwnd);
+    if (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) SetAbove(mirror.window, true);
+    XFlush(display_);
+  }
+
+  void WindowShown(HWND hwnd, bool visible) override {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror) return;
+    mirror->mapped = visible;
+    if (visible) {
+      XMapRaised(display_, mirror->window);
+      InvalidateRect(hwnd, nullptr, FALSE);
+    } else {
+      XUnmapWindow(display_, mirror->window);
+    }
+    XFlush(display_);
+  }
+
+  void WindowMoved(HWND hwnd, const RECT& rc) override {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror) return;
+    mirror->width = std::max<int>(1, rc.right - rc.left);
+    mirror->height = std::max<int>(1, rc.bottom - rc.top);
+    XMoveResizeWindow(display_, mirror->window, rc.left, rc.top, mirror->width, mirror->height);
+    XFlush(display_);
+  }
+
+  void WindowZOrderChanged(HWND hwnd, bool topmost) override {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror) return;
+    SetAbove(mirror->window, topmost);
+    XRaiseWindow(display_, mirror->window);
+    XFlush(display_);
+  }
+
+  void WindowTextChanged(HWND hwnd) override {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror) return;
+    WCHAR title[260] = {};
+    GetWindowTextW(hwnd, title, 260);
+    std::string utf8 = winapi::ToUtf8(title);
+    XStoreName(display_, mirror->window, utf8.c_str());
+    XChangeProperty(display_, mirror->window, wmName_, utf8_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    XFlush(display_);
+  }
+
+  void WindowDestroyed(HWND hwnd) override {
+    auto it = mirrors_.find(hwnd);
+    if (it == mirrors_.end()) return;
+    windows_.erase(it->second.window);
+    XDestroyWindow(display_, it->second.window);
+    mirrors_.erase(it);
+    if (dragging_ == hwnd) dragging_ = nullptr;
+    XFlush(display_);
+  }
+
+  void ForegroundRequested(HWND hwnd) override {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror || !mirror->mapped) return;
+    XRaiseWindow(display_, mirror->window);
+    XSetInputFocus(display_, mirror->window, RevertToParent, CurrentTime);
+    XFlush(display_);
+  }
+
+  int EventFd() override { return ConnectionNumber(display_); }
+
+  void DispatchEvents() override {
+    while (XPending(display_)) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      auto it = windows_.find(event.xany.window);
+      if (it != windows_.end()) Handle(it->second, event);
+    }
+  }
+
+  void Show(HWND hwnd, cairo_surface_t* frame) {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror || !mirror->mapped || !frame) return;
+    cairo_surface_t* target =
+        cairo_xlib_surface_create(display_, mirror->window, DefaultVisual(display_, DefaultScreen(display_)),
+                                  mirror->width, mirror->height);
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    cairo_surface_destroy(target);
+    XFlush(display_);
+  }
+
+  Window XWindowOf(HWND hwnd) {
+    Mirror* mirror = Find(hwnd);
+    return mirror ? mirror->window : 0;
+  }
+
+ private:
+  Mirror* Find(HWND hwnd) {
+    auto it = mirrors_.find(hwnd);
+    return it == mirrors_.end() ? nullptr : &it->second;
+  }
+
+  void SetAbove(Window window, bool above) {
+    if (above)
+      XChangeProperty(display_, window, wmState_, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&wmStateAbove_), 1);
+    else
+      XDeleteProperty(display_, window, wmState_);
+  }
+
+  // Whether a press at a client point starts moving the window: inside the
+  // skin's caption band and not on a control that takes clicks.
+  bool StartsDrag(HWND hwnd, POINT pt) {
+    CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
+    if (!manager) return false;
+    const RECT& caption = manager->GetCaptionRect();
+    if (pt.y < caption.top || pt.y >= caption.bottom) return false;
+    CControlUI* control = manager->FindControl(pt);
+    return !control || !(control->GetControlFlags() & (UIFLAG_SETCURSOR | UIFLAG_TABSTOP));
+  }
+
+  void Handle(HWND hwnd, const XEvent& event) {
+    bool enabled = IsWindowEnabled(hwnd);
+    switch (event.type) {
+      case Expose:
+        if (event.xexpose.count == 0) InvalidateRect(hwnd, nullptr, FALSE);
+        break;
+      case ButtonPress:
+      case ButtonRelease: {
+        if (event.xbutton.button != Button1) break;
+        bool down = event.type == ButtonPress;
+        winapi::SetPointerPosition(POINT{event.xbutton.x_root, event.xbutton.y_root});
+        winapi::SetKeyState(0x01 /*VK_LBUTTON*/, down);
+        if (!enabled) break;
+        POINT pt{event.xbutton.x, event.xbutton.y};
+        if (down && StartsDrag(hwnd, pt)) {
+          dragging_ = hwnd;
+          dragOrigin_ = pt;
+        }
+        if (!down) dragging_ = nullptr;
+        PostMessageW(hwnd, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+                     MAKELPARAM(pt.x, pt.y));
+        break;
+      }
+      case MotionNotify: {
+        POINT screen{event.xmotion.x_root, event.xmotion.y_root};
+        winapi::SetPointerPosition(screen);
+        if (!enabled) break;
+        if (dragging_ == hwnd) {
+          SetWindowPos(hwnd, nullptr, screen.x - dragOrigin_.x, screen.y - dragOrigin_.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+          break;
+        }
+        WPARAM keys = (event.xmotion.state & Button1Mask) ? MK_LBUTTON : 0;
+        PostMessageW(hwnd, WM_MOUSEMOVE, keys, MAKELPARAM(event.xmotion.x, event.xmotion.y));
+        break;
+      }
+      case LeaveNotify:
+        if (enabled) PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
+        break;
+      case FocusIn:
+        if (enabled && GetFocus() != hwnd) SetFocus(hwnd);
+        break;
+      case KeyPress:
+      case KeyRelease:
+        if (enabled) Key(hwnd, event);
+        break;
+      case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_ && enabled)
+          PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Key(HWND hwnd, const XEvent& event) {
+    XKeyEvent copy = event.xkey;
+    char buffer[16];
+    KeySym sym = 0;
+    XLookupString(&copy, buffer, sizeof(buffer), &sym, nullptr);
+    struct Mapping {
+      KeySym sym;
+      WPARAM vk;
+    };
+    static const Mapping kKeys[] = {
+        {XK_Return, VK_RETURN}, {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},
+        {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB},        {XK_Delete, VK_DELETE},
+        {XK_Left, VK_LEFT},      {XK_Right, VK_RIGHT},    {XK_Home, VK_HOME},
+        {XK_End, VK_END},        {XK_space, VK_SPACE},
+    };
+    WPARAM vk = 0;
+    for (const Mapping& m : kKeys)
+      if (m.sym == sym) vk = m.vk;
+    if (!vk && sym >= XK_a && sym <= XK_z) vk = 'A' + (sym - XK_a);
+    if (!vk && sym >= XK_A && sym <= XK_Z) vk = 'A' + (sym - XK_A);
+    if (!vk && sym >= XK_0 && sym <= XK_9) vk = '0' + (sym - XK_0);
+    bool down = event.type == KeyPress;
+    winapi::SetKeyState(0x10 /*VK_SHIFT*/, (event.xkey.state & ShiftMask) != 0);
+    if (vk) {
+      // The message loop's TranslateMessage makes the key's character.
+      winapi::SetKeyState(static_cast<int>(vk), down);
+      PostMessageW(hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+      return;
+    }
+    if (!down) return;
+    // Other printable keys bring their character (Latin-1 or Unicode keysyms).
+    uint32_t ch = 0;
+    if (sym >= 0x20 && sym <= 0xFF)
+      ch = static_cast<uint32_t>(sym);
+    else if ((sym & 0xFF000000) == 0x01000000)
+      ch = static_cast<uint32_t>(sym & 0x00FFFFFF);
+    if (ch >= 0x20 && ch < 0x10000 && ch != 0x7F) PostMessageW(hwnd, WM_CHAR, ch, 1);
+  }
+
+  Display* display_;
+  Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_;
+  std::map<HWND, Mirror> mirrors_;
+  std::map<Window, HWND> windows_;
+  HWND dragging_ = nullptr;
+  POINT dragOrigin_{0, 0};
+};
+
+X11Presenter* g_presenter = nullptr;
+
+int SystemBoxPresenter(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ShowSystemMessageBox(owner, text, caption, type);
+}
+
+}  // namespace
+
+bool StartDisplayPresenter() {
+  if (g_presenter) return true;
+  const char* headless = std::getenv("VELQUIN_HEADLESS");
+  const char* display = std::getenv("DISPLAY");
+  if ((headless && std::strcmp(headless, "1") == 0) || !display || !*display) return false;
+  XInitThreads();
+  Display* connection = XOpenDisplay(nullptr);
+  if (!connection) return false;
+  g_presenter = new X11Presenter(connection);
+  winapi::SetWindowPresenter(g_presenter);
+  winapi::SetMessageBoxPresenter(SystemBoxPresenter);
+  return true;
+}
+
+void StopDisplayPresenter() {
+  if (!g_presenter) return;
+  winapi::SetMessageBoxPresenter(nullptr);
+  winapi::SetWindowPresenter(nullptr);
+  delete g_presenter;
+  g_presenter = nullptr;
+}
+
+bool IsDisplayPresenterRunning() { return g_presenter != nullptr; }
+
+void FramePainted(HWND hWnd, cairo_surface_t* surface) {
+  if (g_presenter) g_presenter->Show(hWnd, surface);
+}
+
+unsigned long DisplayWindowOf(HWND hWnd) { return g_presenter ? g_presenter->XWindowOf(hWnd) : 0; }
+
+}  // namespace DuiLib
