@@ -195,8 +195,10 @@ TEST(Window, TextEnableAndProperties) {
 
 TEST(Window, ShowHideMaximizeAndFocus) {
   std::vector<UINT> focus;
-  HWND hwnd = MakeWindow([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+  std::vector<WPARAM> sizeKinds;
+  HWND hwnd = MakeWindow([&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) focus.push_back(message);
+    if (message == WM_SIZE) sizeKinds.push_back(wParam);
     return std::nullopt;
   });
   SetWindowPos(hwnd, nullptr, 10, 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -217,6 +219,12 @@ TEST(Window, ShowHideMaximizeAndFocus) {
   GetWindowRect(hwnd, &rect);
   EXPECT_EQ(rect.left, 10);
   EXPECT_EQ(rect.right, 210);
+  sizeKinds.clear();
+  ShowWindow(hwnd, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(hwnd));
+  ShowWindow(hwnd, SW_RESTORE);
+  EXPECT_FALSE(IsIconic(hwnd));
+  EXPECT_EQ(sizeKinds, (std::vector<WPARAM>{SIZE_MINIMIZED, SIZE_RESTORED}));
 
   EXPECT_TRUE(ShowWindow(hwnd, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(hwnd));

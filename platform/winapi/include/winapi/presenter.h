@@ -29,7 +29,9 @@ class WindowPresenter {
   // presenter also watches (e.g. the X connection). When it is readable that
   // thread calls DispatchEvents, which turns display events into window
   // messages. Mouse messages are to be posted (PostMessageW), so that they
-  // pass the thread's WH_MOUSE hooks on their way to the window.
+  // pass the thread's WH_MOUSE hooks on their way to the window. Keys are
+  // posted as WM_KEYDOWN/WM_KEYUP; TranslateMessage in the message loop adds
+  // WM_CHAR for keys that type a character.
   virtual int EventFd() { return -1; }
   virtual void DispatchEvents() {}
 };

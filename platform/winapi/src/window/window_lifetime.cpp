@@ -20,7 +20,7 @@ namespace {
 // overlapped windows inset from the screen's corner.
 RECT InitialRect(DWORD style, int x, int y, int width, int height, const RECT* parentRect) {
   bool overlapped = !(style & (WS_POPUP | WS_CHILD));
-  SIZE screen = ScreenSize();
+  SIZE screen = overlapped ? ScreenSize() : SIZE{0, 0};
   if (x == CW_USEDEFAULT) {
     x = overlapped ? screen.cx / 8 : 0;
     y = overlapped ? screen.cy / 8 : 0;

@@ -185,11 +185,11 @@ BOOL ApplyWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     if (!(flags & SWP_NOSIZE)) {
       LONG width = std::max(pos.cx, 0), height = std::max(pos.cy, 0);
-      if (width != old.right - old.left || height != old.bottom - old.top) {
-        window->rect.right = window->rect.left + width;
-        window->rect.bottom = window->rect.top + height;
-        sized = true;
-      }
+      // A changed frame (maximised, restored) is reported like a new size.
+      sized = (flags & SWP_FRAMECHANGED) || width != old.right - old.left ||
+              height != old.bottom - old.top;
+      window->rect.right = window->rect.left + width;
+      window->rect.bottom = window->rect.top + height;
     }
     if (!(flags & SWP_NOZORDER)) {
       std::vector<HWND> before = SiblingsLocked(*window);
@@ -298,8 +298,8 @@ BOOL IsZoomed(HWND hwnd) {
 }
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-  SIZE screen = ScreenSize();
   if (hwnd == GetDesktopWindow() && rect) {
+    SIZE screen = ScreenSize();
     *rect = RECT{0, 0, screen.cx, screen.cy};
     return TRUE;
   }
@@ -335,6 +335,8 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
   point->y -= window.top;
   return TRUE;
 }
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD, BOOL, DWORD) { return rect != nullptr; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
   if (IsRemoteHandle(hwnd)) return RequestRemoteForeground(hwnd);
