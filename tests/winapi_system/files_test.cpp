@@ -81,7 +81,8 @@ TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   EXPECT_EQ(_wfopen(file.c_str(), u"rb+"), nullptr);  // must exist
   EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(_wfopen(file.c_str(), u"rq"), nullptr);   // not a mode
-  FILE* f = _wfopen(file.c_str(), u"wb");
+  EXPECT_EQ(_wfopen(file.c_str(), u"wr"), nullptr);
+  FILE* f = _wfopen(file.c_str(), u"wbN, ccs=UTF-8");
   ASSERT_NE(f, nullptr);
   fputs("abc", f);
   fclose(f);

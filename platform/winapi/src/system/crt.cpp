@@ -12,7 +12,9 @@
 namespace {
 
 // The POSIX form of a Windows runtime mode: "r", "w" or "a", "+" and "x"
-// kept; "b", "t" and anything from a "," on (the "ccs=" encodings) dropped.
+// kept; "b", "t", the hint letters ("N" no inheritance, "S"/"R" access
+// pattern, "T"/"D" temporary, "c"/"n" commit) and anything from a "," on
+// (the "ccs=" encodings) dropped.
 // Files are opened close-on-exec, as no handle is ever inherited here.
 bool PosixMode(std::string_view mode, std::string& out) {
   out.clear();
@@ -24,7 +26,7 @@ bool PosixMode(std::string_view mode, std::string& out) {
     } else if (c == '+' || c == 'x') {
       if (out.empty()) return false;
       out.push_back(c);
-    } else if (c != 'b' && c != 't' && c != ' ') {
+    } else if (std::string_view("btNSRTDcn ").find(c) == std::string_view::npos) {
       return false;
     }
   }
