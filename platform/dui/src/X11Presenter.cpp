@@ -162,7 +162,8 @@ class X11Presenter : public winapi::WindowPresenter {
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
-    XFlush(display_);
+    // A round trip: the frame is on the screen when this returns.
+    XSync(display_, False);
   }
 
   Window XWindowOf(HWND hwnd) {

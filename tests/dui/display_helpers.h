@@ -1,0 +1,105 @@
+// Helpers of the tests that run windows on a real X display (Xvfb in CI):
+// synthetic pointer input through XTest and screenshots of X windows.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <cairo.h>
+
+#include <windows.h>
+
+#include "dui/UIManager.h"
+#include "dui/UIPresenter.h"
+
+namespace dui_test {
+
+// The test's own connection to the display, beside the presenter's.
+class DisplayClient {
+ public:
+  DisplayClient() : display_(std::getenv("DISPLAY") ? XOpenDisplay(nullptr) : nullptr) {}
+  ~DisplayClient() {
+    if (display_) XCloseDisplay(display_);
+  }
+  explicit operator bool() const { return display_ != nullptr; }
+
+  // Whether the window's X window is on the screen.
+  bool Viewable(HWND hwnd) {
+    Window window = DuiLib::DisplayWindowOf(hwnd);
+    XWindowAttributes attrs{};
+    return window && XGetWindowAttributes(display_, window, &attrs) && attrs.map_state == IsViewable;
+  }
+
+  // Moves the real pointer to a screen point and clicks the left button.
+  void ClickAt(int x, int y) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XSync(display_, False);
+  }
+
+  void TypeKey(KeySym sym) {
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    XSync(display_, False);
+  }
+
+  // Clicks the centre of a named control of a framework window.
+  bool ClickControl(HWND hwnd, LPCWSTR name) {
+    DuiLib::CPaintManagerUI* manager = DuiLib::CPaintManagerUI::FromWindow(hwnd);
+    DuiLib::CControlUI* control = manager ? manager->FindControl(name) : nullptr;
+    if (!control) return false;
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const RECT& rc = control->GetPos();
+    ClickAt(window.left + (rc.left + rc.right) / 2, window.top + (rc.top + rc.bottom) / 2);
+    return true;
+  }
+
+  // What the X server shows of the window, saved as a PNG.
+  bool Screenshot(HWND hwnd, const std::string& path) {
+    Window window = DuiLib::DisplayWindowOf(hwnd);
+    XWindowAttributes attrs{};
+    if (!window || !XGetWindowAttributes(display_, window, &attrs)) return false;
+    XImage* image = XGetImage(display_, window, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+    if (!image) return false;
+    cairo_surface_t* png = cairo_image_surface_create(CAIRO_FORMAT_RGB24, attrs.width, attrs.height);
+    auto* data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    for (int y = 0; y < attrs.height; ++y)
+      for (int x = 0; x < attrs.width; ++x)
+        reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+            static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    cairo_surface_mark_dirty(png);
+    bool ok = cairo_surface_write_to_png(png, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(png);
+    XDestroyImage(image);
+    return ok;
+  }
+
+ private:
+  Display* display_;
+};
+
+// Runs a step from inside the modal loop that is running, every few
+// milliseconds until it returns true.
+inline void RepeatInLoop(std::function<bool()> step) {
+  static std::function<bool()> current;
+  static UINT_PTR timer = 0;
+  current = std::move(step);
+  timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (current && current()) {
+      KillTimer(nullptr, timer);
+      current = nullptr;
+    }
+  });
+}
+
+}  // namespace dui_test

@@ -1,0 +1,217 @@
+// Windows on a real X display: input through XTest reaches controls, what
+// the display shows is what the framework drew, and every skin is saved as a
+// screenshot under build/screenshots/x11. Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gdiplus.h>
+
+#include "display_helpers.h"
+#include "dui/UIlib.h"
+#include "dui/WinImplBase.h"
+#include "winapi/paths.h"
+
+using namespace DuiLib;
+
+namespace {
+
+// A window showing one of the installed skins; a hook may fill it in.
+class SkinWindow : public WindowImplBase {
+ public:
+  SkinWindow(std::u16string file, std::function<void(CPaintManagerUI&)> fill = nullptr)
+      : file_(std::move(file)), fill_(std::move(fill)) {}
+  LPCTSTR GetWindowClassName() const override { return u"DuiSkinWindow"; }
+  CDuiString GetSkinFolder() override {
+    return CDuiString(winapi::WindowsPath(std::string(DIST_DIR) + "/Resources/skins"));
+  }
+  CDuiString GetSkinFile() override { return CDuiString(file_); }
+  void InitWindow() override {
+    if (fill_) fill_(m_PaintManager);
+  }
+  void OnClick(TNotifyUI& msg) override {
+    clicked = msg.pSender->GetName().str();
+    if (clicked == u"confirm_btn") Close(5);
+  }
+  std::u16string clicked;
+
+ private:
+  std::u16string file_;
+  std::function<void(CPaintManagerUI&)> fill_;
+};
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* headless = std::getenv("VELQUIN_HEADLESS");
+    if (!std::getenv("DISPLAY") || (headless && std::strcmp(headless, "1") == 0))
+      GTEST_SKIP() << "no display";
+    if (!client || !StartDisplayPresenter()) GTEST_SKIP() << "display not reachable";
+  }
+
+  // Shows the window modally, saves what the display shows and checks it
+  // against the framework's own frame.
+  void Shoot(SkinWindow& window, const std::string& name) {
+    HWND hwnd = window.Create(nullptr, u"shot", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW);
+    ASSERT_TRUE(hwnd);
+    window.CenterWindow();
+    std::string dir = std::string(SCREENSHOT_DIR) + "/x11";
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/" + name + ".png";
+    int ticks = 0;
+    bool saved = false;
+    dui_test::RepeatInLoop([&] {
+      if (!client.Viewable(hwnd) || ++ticks < 2) return false;
+      saved = client.Screenshot(hwnd, path);
+      window.Close(0);
+      return true;
+    });
+    window.ShowModal();
+    ASSERT_TRUE(saved) << name;
+    cairo_surface_t* shot = cairo_image_surface_create_from_png(path.c_str());
+    cairo_surface_t* frame = window.GetPaintManager().GetSurface();
+    ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+    int w = cairo_image_surface_get_width(frame), h = cairo_image_surface_get_height(frame);
+    EXPECT_EQ(cairo_image_surface_get_width(shot), w);
+    EXPECT_EQ(cairo_image_surface_get_height(shot), h);
+    auto pixel = [](cairo_surface_t* s, int x, int y) {
+      return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                         y * cairo_image_surface_get_stride(s))[x];
+    };
+    // Where the framework drew opaquely, the display shows exactly that.
+    for (auto [x, y] : {std::pair{w / 2, 5}, {5, h / 2}, {w / 3, h * 2 / 3}, {w - 3, h - 3}}) {
+      if ((pixel(frame, x, y) >> 24) != 0xFF) continue;
+      EXPECT_EQ(pixel(shot, x, y) & 0xFFFFFF, pixel(frame, x, y) & 0xFFFFFF)
+          << name << " at " << x << "," << y;
+    }
+    cairo_surface_destroy(shot);
+  }
+
+  dui_test::DisplayClient client;
+};
+
+void SetText(CPaintManagerUI& pm, LPCWSTR name, LPCWSTR text) {
+  if (CControlUI* control = pm.FindControl(name)) control->SetText(text);
+}
+
+void Show(CPaintManagerUI& pm, LPCWSTR name, bool visible = true) {
+  if (CControlUI* control = pm.FindControl(name)) control->SetVisible(visible);
+}
+
+// The main window as the client shows it: pictures registered by name and
+// books in each state.
+std::function<void(CPaintManagerUI&)> MainWindowIn(const std::string& code, const char16_t* title) {
+  return [code, title](CPaintManagerUI& pm) {
+    std::string pictures = std::string(DIST_DIR) + "/Resources/skins/pictures/";
+    auto add = [&](LPCWSTR name, const std::string& file) {
+      Gdiplus::Bitmap bitmap(winapi::WindowsPath(pictures + file).c_str());
+      HBITMAP handle = nullptr;
+      if (bitmap.GetHBITMAP(Gdiplus::Color(0), &handle) == Gdiplus::Ok)
+        pm.AddImage(name, handle, bitmap.GetWidth(), bitmap.GetHeight(), true, false);
+    };
+    add(u"downloading", "downloading.png");
+    add(u"waiting", "waiting.png");
+    add(u"waiting1", "waiting1.png");
+    add(u"yuwen", code + "_color.jpg");
+    add(u"download", "download.png");
+    add(u"blackyuwen", code + "_black.jpg");
+    add(u"qidai", "comingsoon_" + code + ".jpg");
+    SetText(pm, u"bookTitle", title);
+    SetText(pm, u"schoolName", u"实验小学");
+    Show(pm, u"redDot");
+    for (int n = 1; n <= 8; ++n) {
+      std::string d = std::to_string(n);
+      pm.FindControl((u"book" + std::u16string(d.begin(), d.end())).c_str())->SetBkImage(u"yuwen");
+    }
+    // Book 2 downloading at 40 %, book 3 paused, book 4 downloaded.
+    auto* button = pm.FindControl(u"download2");
+    button->SetBkImage(u"downloading");
+    button->SetPos(RECT{199, 7, 253, 29});
+    button->SetVisible(true);
+    Show(pm, u"progress2");
+    static_cast<CProgressUI*>(pm.FindControl(u"progress2"))->SetValue(40);
+    Show(pm, u"waiting3");
+    pm.FindControl(u"waiting3")->SetBkImage(u"waiting");
+    Show(pm, u"downloaded4");
+  };
+}
+
+}  // namespace
+
+TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
+  SkinWindow window(u"signin.xml");
+  HWND hwnd = window.Create(nullptr, u"pSignIn", WS_POPUP | WS_CLIPCHILDREN, 0);
+  window.CenterWindow();
+  int step = 0;
+  dui_test::RepeatInLoop([&] {
+    if (!client.Viewable(hwnd)) return false;
+    switch (step++) {
+      case 0: client.ClickControl(hwnd, u"id"); return false;
+      case 1: client.TypeKey(XK_a); client.TypeKey(XK_1); return false;
+      case 2: client.ClickControl(hwnd, u"savePass"); return false;
+      case 3: client.ClickControl(hwnd, u"sign"); return false;
+      default: client.TypeKey(XK_Escape); return true;
+    }
+  });
+  window.ShowModal();
+  EXPECT_EQ(window.GetPaintManager().FindControl(u"id")->GetText(), CDuiString(u"a1"));
+  EXPECT_TRUE(static_cast<CCheckBoxUI*>(window.GetPaintManager().FindControl(u"savePass"))->GetCheck());
+  EXPECT_EQ(window.clicked, u"sign");
+}
+
+TEST_F(DisplayTest, MessageBoxWIsARealModalBox) {
+  HWND box = nullptr;
+  dui_test::RepeatInLoop([&] {
+    box = FindWindowW(u"DuiSystemBox", u"标题");
+    if (!box || !client.Viewable(box)) return false;
+    return client.ClickControl(box, u"second");
+  });
+  EXPECT_EQ(MessageBoxW(nullptr, u"要继续吗？", u"标题", MB_OKCANCEL), IDCANCEL);
+  EXPECT_FALSE(IsWindow(box));
+}
+
+TEST_F(DisplayTest, ScreenshotsOfEverySkin) {
+  struct Shot {
+    const char* name;
+    const char16_t* file;
+    std::function<void(CPaintManagerUI&)> fill;
+  } shots[] = {
+      {"mainui_by", u"mainui_by.xml", MainWindowIn("by", u"Lumio-语文")},
+      {"mainui_hm", u"mainui_hm.xml", MainWindowIn("hm", u"Lumio-数学")},
+      {"mainui_dm", u"mainui_dm.xml", MainWindowIn("dm", u"Lumio-数学")},
+      {"mainui_bd", u"mainui_bd.xml", MainWindowIn("bd", u"Lumio-道德与法治")},
+      {"signin", u"signin.xml", [](CPaintManagerUI& pm) {
+         SetText(pm, u"tittle", u"Lumio-语文");
+         SetText(pm, u"id", u"teacher01");
+         SetText(pm, u"password", u"secret");
+         static_cast<CCheckBoxUI*>(pm.FindControl(u"savePass"))->SetCheck(true, false);
+       }},
+      {"msg2", u"msg2.xml", [](CPaintManagerUI& pm) {
+         SetText(pm, u"MessageText", u"请确认是否退出当前账号，并重新登录。");
+       }},
+      {"msg", u"msg.xml", [](CPaintManagerUI& pm) {
+         SetText(pm, u"MessageTitle", u"消息");
+         SetText(pm, u"MessageText",
+                 u"亲爱的老师：{n}{n}    您好，欢迎使用多媒体教学软件。{n}{n}    详情请见"
+                 u"{a http://127.0.0.1:18080/}课件中心{/a}。");
+       }},
+      {"notice", u"notice.xml", [](CPaintManagerUI& pm) {
+         SetText(pm, u"MessageText", u"网络连接不可用，请稍后再试");
+       }},
+      {"Menu", u"Menu.xml", nullptr},
+      {"help", u"help.xml", nullptr},
+      {"info", u"info.xml", nullptr},
+      {"download", u"download.xml", [](CPaintManagerUI& pm) {
+         SetText(pm, u"show", u"正在更新");
+         static_cast<CProgressUI*>(pm.FindControl(u"progress"))->SetValue(60);
+       }},
+  };
+  for (const Shot& shot : shots) {
+    SkinWindow window(shot.file, shot.fill);
+    Shoot(window, shot.name);
+  }
+}
