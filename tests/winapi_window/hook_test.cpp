@@ -39,9 +39,9 @@ TEST(MouseHooks, EachHookSeesEachEventOnceNewestFirst) {
   SetWindowPos(window, nullptr, 100, 200, 50, 50, SWP_NOZORDER | SWP_NOACTIVATE);
   g_seen.clear();
   g_swallow = false;
-  HHOOK first = SetWindowsHookExW(WH_MOUSE, RecordingHook<1>, nullptr, test::ThisThreadId());
+  HHOOK first = SetWindowsHookExW(WH_MOUSE, RecordingHook<1>, nullptr, GetCurrentThreadId());
   // Both hooks pass on with the newest handle, as a client that keeps only one does.
-  g_newestHook = SetWindowsHookExW(WH_MOUSE, RecordingHook<2>, nullptr, test::ThisThreadId());
+  g_newestHook = SetWindowsHookExW(WH_MOUSE, RecordingHook<2>, nullptr, GetCurrentThreadId());
   ASSERT_NE(first, nullptr);
   ASSERT_NE(g_newestHook, nullptr);
   for (int i = 0; i < 3; ++i) PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
@@ -78,7 +78,7 @@ TEST(MouseHooks, HooksAreThreadLocal) {
   std::promise<DWORD> otherThread;
   std::promise<void> finish;
   std::thread other([&] {
-    otherThread.set_value(test::ThisThreadId());
+    otherThread.set_value(GetCurrentThreadId());
     finish.get_future().wait();
   });
   HHOOK hook = SetWindowsHookExW(WH_MOUSE, RecordingHook<1>, nullptr, otherThread.get_future().get());
@@ -138,7 +138,7 @@ class RecordingPresenter : public winapi::WindowPresenter {
  private:
   void Note(std::string event) {
     events.push_back(std::move(event));
-    threads.push_back(test::ThisThreadId());
+    threads.push_back(GetCurrentThreadId());
   }
   int fd_;
 };
@@ -180,7 +180,7 @@ TEST(Presenter, HearsEveryChangeOnTheOwningThreadAndFeedsInput) {
   EXPECT_EQ(presenter.events,
             (std::vector<std::string>{"created", "shown", "moved 40", "text", "disabled", "enabled",
                                       "foreground", "hidden", "destroyed"}));
-  for (DWORD thread : presenter.threads) EXPECT_EQ(thread, test::ThisThreadId());
+  for (DWORD thread : presenter.threads) EXPECT_EQ(thread, GetCurrentThreadId());
 }
 
 }  // namespace

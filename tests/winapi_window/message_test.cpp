@@ -171,7 +171,7 @@ TEST(Messages, ThreadMessagesReachTheThreadsQueue) {
   std::thread worker([&] {
     MSG msg;
     PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
-    ready.set_value(test::ThisThreadId());
+    ready.set_value(GetCurrentThreadId());
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
       EXPECT_EQ(msg.hwnd, nullptr);
       received.push_back(msg.message);
@@ -185,6 +185,31 @@ TEST(Messages, ThreadMessagesReachTheThreadsQueue) {
   EXPECT_EQ(received, (std::vector<UINT>{WM_APP, WM_APP + 1}));
   EXPECT_FALSE(PostThreadMessageW(workerId, WM_APP, 0, 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+}
+
+TEST(Messages, WaitingForHandlesAndTheQueueTogether) {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+
+  std::thread setter([&] { SetEvent(event); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+  setter.join();
+
+  HWND window = MakeWindow(nullptr);
+  std::thread poster([&] { PostMessageW(window, WM_USER, 0, 0); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  poster.join();
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  // A call sent from another thread also ends the wait, so the loop can handle it.
+  std::thread sender([&] { EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0); });
+  EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+  PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+  sender.join();
+  DestroyWindow(window);
+  CloseHandle(event);
 }
 
 TEST(Messages, TranslateTurnsPrintableKeysIntoCharacters) {

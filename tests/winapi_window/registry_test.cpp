@@ -31,7 +31,7 @@ int RunProbe(std::vector<std::string> args, const std::function<bool()>& alsoWai
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the waiter posts
   std::atomic<int> code{-100};
   std::atomic<bool> ended{false};
-  DWORD caller = test::ThisThreadId();
+  DWORD caller = GetCurrentThreadId();
   std::thread waiter([&] {
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,7 +1,5 @@
 #include "test_window.h"
 
-#include <unistd.h>
-
 #include <chrono>
 
 namespace test {
@@ -56,7 +54,5 @@ bool PumpUntil(const std::function<bool()>& done) {
   }
   return true;
 }
-
-DWORD ThisThreadId() { return static_cast<DWORD>(gettid()); }
 
 }  // namespace test

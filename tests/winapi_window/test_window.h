@@ -18,6 +18,4 @@ HWND MakeWindow(Handler handler, DWORD style = WS_POPUP, HWND parentOrOwner = nu
 // a generous limit, so that a fault fails the test instead of hanging it.
 bool PumpUntil(const std::function<bool()>& done);
 
-DWORD ThisThreadId();
-
 }  // namespace test

@@ -258,10 +258,10 @@ TEST(Window, ScreenHasASize) {
 
 TEST(Window, OnlyTheOwningThreadDestroysAndOthersChangeThroughIt) {
   HWND hwnd = MakeWindow(nullptr);
-  DWORD uiThread = test::ThisThreadId();
+  DWORD uiThread = GetCurrentThreadId();
   DWORD moveThread = 0;
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == WM_WINDOWPOSCHANGED) *reinterpret_cast<DWORD*>(GetPropW(h, u"thread")) = test::ThisThreadId();
+    if (m == WM_WINDOWPOSCHANGED) *reinterpret_cast<DWORD*>(GetPropW(h, u"thread")) = GetCurrentThreadId();
     return DefWindowProcW(h, m, w, l);
   }));
   SetPropW(hwnd, u"thread", &moveThread);

@@ -3,6 +3,7 @@
 // posted messages, the quit request, WM_PAINT, and WM_TIMER last.
 #pragma once
 
+#include "winapi/sync.h"
 #include "winapi/types.h"
 
 typedef struct tagMSG {
@@ -129,15 +130,6 @@ typedef struct tagMSG {
 #define MWMO_ALERTABLE 0x0002
 #define MWMO_INPUTAVAILABLE 0x0004
 
-#ifndef WAIT_OBJECT_0
-#define WAIT_OBJECT_0 0x00000000u
-#endif
-#ifndef WAIT_TIMEOUT
-#define WAIT_TIMEOUT 0x00000102u
-#endif
-#ifndef WAIT_FAILED
-#define WAIT_FAILED 0xFFFFFFFFu
-#endif
 
 #define ERROR_INVALID_THREAD_ID 1444L
 #define ERROR_MESSAGE_SYNC_ONLY 1159L
@@ -158,9 +150,10 @@ BOOL WaitMessage();
 DWORD GetQueueStatus(UINT flags);
 BOOL InSendMessage();
 
-// Waits for a message in the calling thread's queue: the queue counts as
-// ready while it holds anything GetMessageW would return. Kernel handles
-// cannot be waited on here yet; a count other than 0 fails.
+// Waits until one of the handles is signalled (WAIT_OBJECT_0 + its index)
+// or the calling thread's queue holds anything GetMessageW would return,
+// sent messages included (WAIT_OBJECT_0 + count). The wake mask is not
+// looked at, and MWMO_WAITALL is not supported.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
                                 DWORD milliseconds, DWORD wakeMask);
 DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds,

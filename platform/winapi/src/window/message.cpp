@@ -217,15 +217,19 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
                                      waitAll ? MWMO_WAITALL : 0);
 }
 
-DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE*, DWORD milliseconds, DWORD,
-                                  DWORD) {
-  if (count != 0) {
+DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD milliseconds, DWORD,
+                                  DWORD flags) {
+  if ((flags & MWMO_WAITALL) || (count && !handles)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
   ThreadQueue& queue = CurrentQueue();
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
+    if (count) {
+      DWORD signalled = winapi::WaitForAny(handles, count, nullptr, 0, 0);
+      if (signalled != WAIT_TIMEOUT) return signalled;
+    }
     if (HasInput(queue)) return WAIT_OBJECT_0 + count;
     int waitMs = -1;
     MSG msg;
@@ -235,7 +239,12 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE*, DWORD milliseconds
       if (left <= 0) return WAIT_TIMEOUT;
       waitMs = waitMs < 0 ? static_cast<int>(left) : std::min<int>(waitMs, static_cast<int>(left));
     }
-    if (queue.Wait(waitMs, PresenterFdFor(queue.threadId))) {
+    int presenterFd = PresenterFdFor(queue.threadId);
+    int fds[2] = {queue.WakeFd(), presenterFd};
+    DWORD woken = winapi::WaitForAny(handles, count, fds, presenterFd >= 0 ? 2 : 1,
+                                     waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));
+    if (woken == WAIT_FAILED || woken < WAIT_OBJECT_0 + count) return woken;
+    if (woken == WAIT_OBJECT_0 + count && queue.Wait(0, presenterFd)) {
       if (winapi::WindowPresenter* presenter = winapi::GetWindowPresenter()) presenter->DispatchEvents();
     }
   }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "window_table.h"
+#include "winapi/sync.h"
 
 namespace winapi::window {
 namespace {
@@ -89,7 +90,7 @@ bool ThreadQueue::Wait(int timeoutMs, int presenterFd) {
 }
 
 DWORD CurrentThreadId() {
-  static thread_local DWORD id = static_cast<DWORD>(gettid());
+  static thread_local DWORD id = GetCurrentThreadId();
   return id;
 }
 

@@ -54,6 +54,8 @@ class ThreadQueue {
   // presenter's descriptor when watchPresenter. Returns true when the
   // presenter's descriptor became readable.
   bool Wait(int timeoutMs, int presenterFd);
+  // Readable while a wake-up is pending, for waits that watch it with others.
+  int WakeFd() const { return wakeFd_; }
 
   const DWORD threadId;
   std::mutex mutex;  // guards everything below but focus
