@@ -12,6 +12,7 @@
 #include <string>
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <windows.h>
 
@@ -51,7 +52,9 @@ class DisplayClient {
     XSync(display_, False);
   }
 
-  // Clicks the centre of a named control of a framework window.
+  // Clicks the centre of a named control of a framework window. Other
+  // programs' windows may share the display: when one covers the point, the
+  // window is raised and false returned, to be tried again.
   bool ClickControl(HWND hwnd, LPCWSTR name) {
     DuiLib::CPaintManagerUI* manager = DuiLib::CPaintManagerUI::FromWindow(hwnd);
     DuiLib::CControlUI* control = manager ? manager->FindControl(name) : nullptr;
@@ -59,7 +62,20 @@ class DisplayClient {
     RECT window{};
     GetWindowRect(hwnd, &window);
     const RECT& rc = control->GetPos();
-    ClickAt(window.left + (rc.left + rc.right) / 2, window.top + (rc.top + rc.bottom) / 2);
+    int x = window.left + (rc.left + rc.right) / 2, y = window.top + (rc.top + rc.bottom) / 2;
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+    XSync(display_, False);
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned int mask;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    Window ours = DuiLib::DisplayWindowOf(hwnd);
+    if (child != ours) {
+      XRaiseWindow(display_, ours);
+      XSync(display_, False);
+      return false;
+    }
+    ClickAt(x, y);
     return true;
   }
 
@@ -89,13 +105,23 @@ class DisplayClient {
 };
 
 // Runs a step from inside the modal loop that is running, every few
-// milliseconds until it returns true.
+// milliseconds until it returns true. After ten seconds the step is given up
+// and the loops are ended with a quit request, so a test fails, not hangs.
 inline void RepeatInLoop(std::function<bool()> step) {
   static std::function<bool()> current;
   static UINT_PTR timer = 0;
+  static int ticks = 0;
   current = std::move(step);
+  ticks = 0;
   timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
-    if (current && current()) {
+    if (!current) return;
+    bool done = current();
+    if (!done && ++ticks > 500) {
+      ADD_FAILURE() << "the step inside the modal loop never completed";
+      PostQuitMessage(1);
+      done = true;
+    }
+    if (done) {
       KillTimer(nullptr, timer);
       current = nullptr;
     }

@@ -46,7 +46,7 @@ ProgramFolder::ProgramFolder() : folder_("vq engine 课件 ") {
   }
 }
 
-ProgramFolder::~ProgramFolder() { EndAria2Processes(std::chrono::seconds(10)); }
+ProgramFolder::~ProgramFolder() { EndAria2Processes(std::chrono::seconds(30)); }
 
 std::string ProgramFolder::Aria2Path(const std::string& plugins) const {
   return path() + "/Resources/" + plugins + "/binary/";

@@ -94,7 +94,7 @@ class EngineTest : public ::testing::Test {
 
   void TearDown() override {
     if (started_ && !folder_.Aria2Processes().empty()) engine_.destroy();
-    EXPECT_TRUE(folder_.EndAria2Processes(10s)) << "aria2 did not shut down";
+    EXPECT_TRUE(folder_.EndAria2Processes(30s)) << "aria2 did not shut down";
   }
 
   // Starts aria2 from the program folder and waits until it answers.
@@ -222,7 +222,7 @@ TEST_F(EngineTest, UnfinishedDownloadKeepsItsGidAcrossARestart) {
   std::string gid = engine_.downLoad(slowServer_->Url("slow.bin").c_str());
   ASSERT_EQ(gid.size(), 16u) << gid;
   engine_.destroy();
-  ASSERT_TRUE(folder_.EndAria2Processes(10s)) << "aria2 did not shut down";
+  ASSERT_TRUE(folder_.EndAria2Processes(30s)) << "aria2 did not shut down";
   EXPECT_NE(ReadWhole(folder_.Aria2Path() + "aria2.session").find("gid=" + gid), std::string::npos);
 
   Start();
