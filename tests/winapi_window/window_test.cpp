@@ -229,7 +229,7 @@ TEST(Window, ShowHideMaximizeAndFocus) {
   EXPECT_TRUE(ShowWindow(hwnd, SW_HIDE));
   EXPECT_FALSE(IsWindowVisible(hwnd));
   EXPECT_EQ(GetFocus(), nullptr);
-  EXPECT_EQ(focus, (std::vector<UINT>{WM_SETFOCUS}));
+  EXPECT_EQ(focus, (std::vector<UINT>{WM_SETFOCUS, WM_KILLFOCUS}));
   DestroyWindow(hwnd);
 }
 

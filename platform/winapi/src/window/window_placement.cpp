@@ -70,7 +70,12 @@ void SetVisible(HWND hwnd, bool visible) {
       window->style &= ~WS_VISIBLE;
     }
   }
-  if (!visible) ReleaseWindowState(hwnd);
+  if (!visible) {
+    // A hidden window loses the focus as it would to any other window.
+    HWND focus = GetFocus();
+    if (focus && (focus == hwnd || IsChild(hwnd, focus))) SetFocus(nullptr);
+    ReleaseWindowState(hwnd);
+  }
   SyncRegistryEntry(hwnd);
   TellPresenter([&](auto& p) { p.WindowShown(hwnd, visible); });
   if (visible) {
