@@ -45,6 +45,16 @@ class DisplayClient {
     XSync(display_, False);
   }
 
+  // Presses the left button at one screen point and lets it go at another.
+  void DragFrom(POINT from, POINT to) {
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), from.x, from.y, 0);
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), (from.x + to.x) / 2, (from.y + to.y) / 2, 0);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), to.x, to.y, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    XSync(display_, False);
+  }
+
   void TypeKey(KeySym sym) {
     KeyCode code = XKeysymToKeycode(display_, sym);
     XTestFakeKeyEvent(display_, code, True, 0);

@@ -163,6 +163,31 @@ TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
   EXPECT_EQ(window.clicked, u"sign");
 }
 
+TEST_F(DisplayTest, DraggingTheCaptionBandMovesTheWindow) {
+  SkinWindow window(u"signin.xml");
+  HWND hwnd = window.Create(nullptr, u"pSignIn", WS_POPUP | WS_CLIPCHILDREN, 0);
+  window.CenterWindow();
+  RECT before{}, after{};
+  int step = 0;
+  dui_test::RepeatInLoop([&] {
+    if (!client.Viewable(hwnd)) return false;
+    if (step++ == 0) {
+      GetWindowRect(hwnd, &before);
+      // The banner is the caption band; its title label takes no clicks.
+      client.DragFrom(POINT{before.left + 200, before.top + 110},
+                      POINT{before.left + 260, before.top + 150});
+      return false;
+    }
+    GetWindowRect(hwnd, &after);
+    window.Close(0);
+    return true;
+  });
+  window.ShowModal();
+  EXPECT_EQ(after.left - before.left, 60);
+  EXPECT_EQ(after.top - before.top, 40);
+  EXPECT_TRUE(window.clicked.empty());
+}
+
 TEST_F(DisplayTest, MessageBoxWIsARealModalBox) {
   HWND box = nullptr;
   dui_test::RepeatInLoop([&] {

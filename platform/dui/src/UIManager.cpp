@@ -66,10 +66,6 @@ CControlUI* MatchName(CControlUI* control, LPVOID data) {
 
 }  // namespace
 
-// File images keep their stamp so that a picture rewritten on disk (a school
-// logo fetched again) is read again.
-static std::map<const CPaintManagerUI*, std::map<CDuiString, long long>> g_fileStamps;
-
 CPaintManagerUI::CPaintManagerUI() {
   m_defaultFont.sFontName = u"WenQuanYi Micro Hei";
   m_defaultFont.iSize = 14;
@@ -81,7 +77,6 @@ CPaintManagerUI::~CPaintManagerUI() {
   m_pRoot = nullptr;
   delete root;
   for (auto& [name, info] : m_images) FreeImage(info);
-  g_fileStamps.erase(this);
   if (m_surface) cairo_surface_destroy(m_surface);
 }
 
@@ -168,14 +163,12 @@ const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR bitmap) {
 }
 
 const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWORD mask) {
-  auto& stamps = g_fileStamps[this];
-  auto stamp = stamps.find(bitmap);
-  if (stamp != stamps.end()) {
+  auto stamp = m_fileStamps.find(bitmap);
+  if (stamp != m_fileStamps.end()) {
     // Loaded from a file: read again when the file changed.
     CDuiString path = IsAbsolute(bitmap) ? CDuiString(bitmap) : PicturePath() + bitmap;
     if (FileStamp(winapi::PosixPath(path.str())) != stamp->second) {
       RemoveImage(bitmap);
-      stamps.erase(bitmap);
     }
   }
   if (const TImageInfo* info = GetImage(bitmap)) return info;
@@ -197,7 +190,7 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
   if (info) {
     const_cast<TImageInfo*>(info)->sResType = type ? type : u"";
     const_cast<TImageInfo*>(info)->dwMask = mask;
-    if (!bShared) g_fileStamps[this][name] = FileStamp(posix);
+    if (!bShared) m_fileStamps[name] = FileStamp(posix);
   }
   return info;
 }
@@ -228,7 +221,7 @@ bool CPaintManagerUI::RemoveImage(LPCTSTR bitmap, bool bShared) {
   if (it == table.end()) return false;
   FreeImage(it->second);
   table.erase(it);
-  if (!bShared) g_fileStamps[this].erase(bitmap);
+  if (!bShared) m_fileStamps.erase(bitmap);
   return true;
 }
 
@@ -236,7 +229,7 @@ void CPaintManagerUI::RemoveAllImages(bool bShared) {
   auto& table = bShared ? Shared().sharedImages : m_images;
   for (auto& [name, info] : table) FreeImage(info);
   table.clear();
-  if (!bShared) g_fileStamps.erase(this);
+  if (!bShared) m_fileStamps.clear();
 }
 
 void CPaintManagerUI::AddDefaultAttributeList(LPCTSTR pStrControlName, LPCTSTR pStrControlAttrList) {

@@ -188,6 +188,9 @@ class CPaintManagerUI {
   TFontInfo m_defaultFont;
   std::map<int, TFontInfo> m_fonts;
   std::map<CDuiString, std::unique_ptr<TImageInfo>> m_images;
+  // Pictures read from files keep the file's stamp, so that a picture
+  // written again on disk (a school logo fetched again) is read again.
+  std::map<CDuiString, long long> m_fileStamps;
   std::map<CDuiString, CDuiString> m_defaultAttrs;
   std::multimap<CDuiString, CControlUI*> m_nameToControl;
   std::map<CDuiString, std::vector<CControlUI*>> m_optionGroups;
