@@ -32,9 +32,15 @@ bool PostTo(ThreadQueue& queue, const MSG& msg) {
 bool TakePosted(ThreadQueue& queue, HWND filter, UINT filterMin, UINT filterMax, bool remove,
                 MSG* out) {
   std::lock_guard<std::mutex> lock(queue.mutex);
-  for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-    if (!PassesRangeFilter(it->message, filterMin, filterMax) || !PassesWindowFilter(it->hwnd, filter))
+  for (auto it = queue.posted.begin(); it != queue.posted.end();) {
+    if (it->hwnd && !IsWindow(it->hwnd)) {
+      it = queue.posted.erase(it);  // posted while its window was being destroyed
       continue;
+    }
+    if (!PassesRangeFilter(it->message, filterMin, filterMax) || !PassesWindowFilter(it->hwnd, filter)) {
+      ++it;
+      continue;
+    }
     *out = *it;
     if (remove) queue.posted.erase(it);
     return true;
