@@ -147,6 +147,22 @@ TEST_F(InputTest, OptionsOfAGroupSelectOneAnother) {
   EXPECT_TRUE(static_cast<COptionUI*>(group.FindControl(u"b"))->IsSelected());
 }
 
+TEST_F(InputTest, MenuEntriesSendItemClick) {
+  CPaintManagerUI menu;
+  dui_test::Recorder seen;
+  CDialogBuilder builder;
+  menu.AttachDialog(builder.Create(
+      u"<Window size='150,64'><VerticalLayout><ListLabelElement name='help' text='帮助' height='32'/>"
+      u"<ListLabelElement name='exit' text='退出' height='32'/></VerticalLayout></Window>",
+      nullptr, nullptr, &menu));
+  menu.AddNotifier(&seen);
+  menu.Render(150, 64);
+  Click(menu, 70, 48);
+  EXPECT_EQ(seen.Count(u"itemclick", u"exit"), 1);
+  EXPECT_EQ(seen.Count(u"itemclick", u"help"), 0);
+  EXPECT_EQ(seen.Count(u"click", u"exit"), 0);
+}
+
 TEST_F(InputTest, ClickOnALinkSendsLinkWithItsIndex) {
   auto* info = static_cast<CTextUI*>(pm.FindControl(u"info"));
   ASSERT_EQ(info->GetLinkCount(), 1);

@@ -72,7 +72,9 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
-  if (m_hWndPaint) Shared().managers.erase(m_hWndPaint);
+  auto& managers = Shared().managers;
+  auto it = managers.find(m_hWndPaint);
+  if (it != managers.end() && it->second == this) managers.erase(it);
   CControlUI* root = m_pRoot;
   m_pRoot = nullptr;
   delete root;

@@ -178,6 +178,21 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void SetAbove(Window window, bool above) {
+    auto it = windows_.find(window);
+    Mirror* mirror = it == windows_.end() ? nullptr : Find(it->second);
+    if (mirror && mirror->mapped) {
+      // A mapped window asks the window manager (EWMH), which owns the state.
+      XEvent request{};
+      request.xclient.type = ClientMessage;
+      request.xclient.window = window;
+      request.xclient.message_type = wmState_;
+      request.xclient.format = 32;
+      request.xclient.data.l[0] = above ? 1 : 0;  // add / remove
+      request.xclient.data.l[1] = static_cast<long>(wmStateAbove_);
+      request.xclient.data.l[3] = 1;
+      XSendEvent(display_, DefaultRootWindow(display_), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    }
     if (above)
       XChangeProperty(display_, window, wmState_, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(&wmStateAbove_), 1);
