@@ -37,6 +37,12 @@ RECT InitialRect(DWORD style, int x, int y, int width, int height, const RECT* p
 }
 
 void SendDestroyMessages(HWND hwnd) {
+  {
+    std::lock_guard<std::mutex> lock(Table().mutex);
+    Window* window = FindLocked(hwnd);
+    if (!window) return;
+    window->destroying = true;  // a DestroyWindow from its own handlers does nothing more
+  }
   CallProc(hwnd, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
   {
@@ -47,14 +53,12 @@ void SendDestroyMessages(HWND hwnd) {
   TellPresenter([&](auto& p) { p.WindowDestroyed(hwnd); });
   CallProc(hwnd, WM_NCDESTROY, 0, 0);
 
-  std::shared_ptr<Window> removed;
   {
     WindowTable& table = Table();
     std::lock_guard<std::mutex> lock(table.mutex);
     auto it = table.windows.find(hwnd);
     if (it == table.windows.end()) return;
-    removed = it->second;
-    std::vector<HWND>& siblings = SiblingsLocked(*removed);
+    std::vector<HWND>& siblings = SiblingsLocked(*it->second);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
     table.windows.erase(it);
   }
