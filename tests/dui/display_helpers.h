@@ -30,11 +30,37 @@ class DisplayClient {
   }
   explicit operator bool() const { return display_ != nullptr; }
 
-  // Whether the window's X window is on the screen.
+  // Whether the window's X window is on the screen and no other window
+  // (of another test sharing the display) lies over it; a covered window is
+  // raised and false returned, to be asked again.
   bool Viewable(HWND hwnd) {
     Window window = DuiLib::DisplayWindowOf(hwnd);
     XWindowAttributes attrs{};
-    return window && XGetWindowAttributes(display_, window, &attrs) && attrs.map_state == IsViewable;
+    if (!window || !XGetWindowAttributes(display_, window, &attrs) || attrs.map_state != IsViewable)
+      return false;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+      return false;
+    bool above = false, covered = false;
+    for (unsigned int i = 0; i < count; ++i) {  // bottom to top
+      if (children[i] == window) {
+        above = true;
+        continue;
+      }
+      XWindowAttributes other{};
+      if (!above || !XGetWindowAttributes(display_, children[i], &other) ||
+          other.map_state != IsViewable)
+        continue;
+      covered |= other.x < attrs.x + attrs.width && attrs.x < other.x + other.width &&
+                 other.y < attrs.y + attrs.height && attrs.y < other.y + other.height;
+    }
+    if (children) XFree(children);
+    if (covered) {
+      XRaiseWindow(display_, window);
+      XSync(display_, False);
+    }
+    return !covered;
   }
 
   // Moves the real pointer to a screen point and clicks the left button.
@@ -55,7 +81,9 @@ class DisplayClient {
     XSync(display_, False);
   }
 
-  void TypeKey(KeySym sym) {
+  // Types a key into the window (its X window takes the keyboard first).
+  void TypeKey(HWND hwnd, KeySym sym) {
+    XSetInputFocus(display_, DuiLib::DisplayWindowOf(hwnd), RevertToParent, CurrentTime);
     KeyCode code = XKeysymToKeycode(display_, sym);
     XTestFakeKeyEvent(display_, code, True, 0);
     XTestFakeKeyEvent(display_, code, False, 0);

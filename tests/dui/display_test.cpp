@@ -151,10 +151,10 @@ TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
     if (!client.Viewable(hwnd)) return false;
     switch (step++) {
       case 0: client.ClickControl(hwnd, u"id"); return false;
-      case 1: client.TypeKey(XK_a); client.TypeKey(XK_1); return false;
+      case 1: client.TypeKey(hwnd, XK_a); client.TypeKey(hwnd, XK_1); return false;
       case 2: client.ClickControl(hwnd, u"savePass"); return false;
       case 3: client.ClickControl(hwnd, u"sign"); return false;
-      default: client.TypeKey(XK_Escape); return true;
+      default: client.TypeKey(hwnd, XK_Escape); return true;
     }
   });
   window.ShowModal();
