@@ -260,10 +260,11 @@ TEST(Window, OnlyTheOwningThreadDestroysAndOthersChangeThroughIt) {
   HWND hwnd = MakeWindow(nullptr);
   DWORD uiThread = GetCurrentThreadId();
   DWORD moveThread = 0;
-  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+  static WNDPROC original;
+  original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == WM_WINDOWPOSCHANGED) *reinterpret_cast<DWORD*>(GetPropW(h, u"thread")) = GetCurrentThreadId();
-    return DefWindowProcW(h, m, w, l);
-  }));
+    return CallWindowProcW(original, h, m, w, l);
+  })));
   SetPropW(hwnd, u"thread", &moveThread);
   std::atomic<bool> destroyed{true}, moved{false};
   std::thread worker([&] {
