@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -32,7 +33,7 @@ struct Mirror {
 
 class X11Presenter : public winapi::WindowPresenter {
  public:
-  explicit X11Presenter(Display* display) : display_(display) {
+  explicit X11Presenter(Display* display) : display_(display), thread_(std::this_thread::get_id()) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
     wmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
@@ -46,6 +47,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void WindowCreated(HWND hwnd) override {
+    if (!OnOwnThread()) return;
     if (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) return;
     RECT rc{};
     GetWindowRect(hwnd, &rc);
@@ -78,6 +80,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void WindowShown(HWND hwnd, bool visible) override {
+    if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
     mirror->mapped = visible;
@@ -91,6 +94,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void WindowMoved(HWND hwnd, const RECT& rc) override {
+    if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
     mirror->width = std::max<int>(1, rc.right - rc.left);
@@ -100,6 +104,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void WindowZOrderChanged(HWND hwnd, bool topmost) override {
+    if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
     SetAbove(mirror->window, topmost);
@@ -108,6 +113,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void WindowTextChanged(HWND hwnd) override {
+    if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
     WCHAR title[260] = {};
@@ -120,6 +126,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void WindowDestroyed(HWND hwnd) override {
+    if (!OnOwnThread()) return;
     auto it = mirrors_.find(hwnd);
     if (it == mirrors_.end()) return;
     windows_.erase(it->second.window);
@@ -130,6 +137,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void ForegroundRequested(HWND hwnd) override {
+    if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->mapped) return;
     XRaiseWindow(display_, mirror->window);
@@ -149,6 +157,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   void Show(HWND hwnd, cairo_surface_t* frame) {
+    if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->mapped || !frame) return;
     cairo_surface_t* target =
@@ -172,6 +181,10 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
  private:
+  // Only the windows of the thread that runs the presenter are mirrored (the
+  // skins' windows all live there), so the tables need no lock.
+  bool OnOwnThread() const { return std::this_thread::get_id() == thread_; }
+
   Mirror* Find(HWND hwnd) {
     auto it = mirrors_.find(hwnd);
     return it == mirrors_.end() ? nullptr : &it->second;
@@ -306,6 +319,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   Display* display_;
+  std::thread::id thread_;
   Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_;
   std::map<HWND, Mirror> mirrors_;
   std::map<Window, HWND> windows_;
