@@ -25,13 +25,11 @@ void CMsgWnd::OnClick(TNotifyUI& msg) { CloseBoxForClick(*this, closeButton, msg
 CDuiString CMsgWnd::GetSkinFolder() { return GetSharedSkinFolder(); }
 
 LRESULT CMsgWnd::OnSysCommand(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  bHandled = FALSE;
-  return 0;
+  return PassMessageOn(bHandled);
 }
 
 LRESULT CMsgWnd::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  bHandled = FALSE;
-  return 0;
+  return PassMessageOn(bHandled);
 }
 
 void CMsgWnd::Notify(TNotifyUI& msg) {

@@ -31,13 +31,11 @@ void CMsgWnd2::OnClick(TNotifyUI& msg) { CloseBoxForClick(*this, closeButton, ms
 CDuiString CMsgWnd2::GetSkinFolder() { return GetSharedSkinFolder(); }
 
 LRESULT CMsgWnd2::OnSysCommand(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  bHandled = FALSE;
-  return 0;
+  return PassMessageOn(bHandled);
 }
 
 LRESULT CMsgWnd2::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  bHandled = FALSE;
-  return 0;
+  return PassMessageOn(bHandled);
 }
 
 void CMsgWnd2::Notify(TNotifyUI& msg) { WindowImplBase::Notify(msg); }

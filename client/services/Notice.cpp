@@ -13,21 +13,16 @@ void Notice::OnFinalMessage(HWND hWnd) {
   delete this;
 }
 
-void Notice::OnClick(TNotifyUI& msg) {
-  CDuiString name = msg.pSender ? msg.pSender->GetName() : CDuiString();
-  (void)name;
-}
+void Notice::OnClick(TNotifyUI&) {}
 
 CDuiString Notice::GetSkinFolder() { return GetSharedSkinFolder(); }
 
 LRESULT Notice::OnSysCommand(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  bHandled = FALSE;
-  return 0;
+  return PassMessageOn(bHandled);
 }
 
 LRESULT Notice::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled) {
-  bHandled = FALSE;
-  return 0;
+  return PassMessageOn(bHandled);
 }
 
 void Notice::Notify(TNotifyUI& msg) { WindowImplBase::Notify(msg); }
