@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <string>
+#include <filesystem>
 
 int main(int argc, char** argv) {
   char folder[] = "/tmp/winapi-window-tests-XXXXXX";
   if (mkdtemp(folder)) setenv("XDG_RUNTIME_DIR", folder, 1);
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
-  std::string cleanup = std::string("rm -rf ") + folder;
-  if (system(cleanup.c_str()) != 0) return result ? result : 1;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return result;
 }
