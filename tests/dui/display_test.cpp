@@ -157,9 +157,11 @@ TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
       default: client.TypeKey(hwnd, XK_Escape); return true;
     }
   });
+  CControlUI* id = window.GetPaintManager().FindControl(u"id");
+  auto* savePass = static_cast<CCheckBoxUI*>(window.GetPaintManager().FindControl(u"savePass"));
   window.ShowModal();
-  EXPECT_EQ(window.GetPaintManager().FindControl(u"id")->GetText(), CDuiString(u"a1"));
-  EXPECT_TRUE(static_cast<CCheckBoxUI*>(window.GetPaintManager().FindControl(u"savePass"))->GetCheck());
+  EXPECT_EQ(id->GetText(), CDuiString(u"a1"));
+  EXPECT_TRUE(savePass->GetCheck());
   EXPECT_EQ(window.clicked, u"sign");
 }
 

@@ -267,7 +267,21 @@ bool CPaintManagerUI::InitControls(CControlUI* pControl, CControlUI* pParent) {
   return true;
 }
 
-void CPaintManagerUI::ReapObjects(CControlUI* pControl) { ForgetControl(pControl); }
+void CPaintManagerUI::ReapObjects(CControlUI* pControl) {
+  // The window is going: nothing refers to these controls any more, but the
+  // tree stays owned (and is deleted) as before.
+  if (!pControl) return;
+  std::vector<CControlUI*> controls;
+  pControl->FindControl(
+      [](CControlUI* c, LPVOID data) -> CControlUI* {
+        static_cast<std::vector<CControlUI*>*>(data)->push_back(c);
+        return nullptr;
+      },
+      &controls, UIFIND_ALL);
+  CControlUI* root = m_pRoot;
+  for (CControlUI* control : controls) ForgetControl(control);
+  m_pRoot = root;
+}
 
 void CPaintManagerUI::ForgetControl(CControlUI* pControl) {
   if (m_pFocus == pControl) m_pFocus = nullptr;
