@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include <cairo.h>
 #include <gdiplus.h>
@@ -147,4 +148,23 @@ TEST(RenderTest, ProgressFillsItsShareOfTheWidth) {
   EXPECT_EQ(progress->GetValue(), 100);
   progress->SetValue(-3);
   EXPECT_EQ(progress->GetValue(), 0);
+}
+
+TEST(RenderTest, PasswordEditsDrawDotsNotTheText) {
+  // Drawn the same as an edit that holds the dots themselves.
+  auto draw = [](const char16_t* text, bool password) {
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    pm.AttachDialog(builder.Create(u"<Window size='200,40'><Edit name='e'/></Window>", nullptr, nullptr, &pm));
+    auto* edit = static_cast<CEditUI*>(pm.FindControl(u"e"));
+    edit->SetPasswordMode(password);
+    edit->SetText(text);
+    cairo_surface_t* frame = pm.Render(200, 40);
+    std::vector<uint32_t> pixels(200 * 40);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 200; ++x) pixels[y * 200 + x] = Pixel(frame, x, y);
+    return pixels;
+  };
+  EXPECT_EQ(draw(u"secret", true), draw(u"\u25CF\u25CF\u25CF\u25CF\u25CF\u25CF", false));
+  EXPECT_NE(draw(u"secret", true), draw(u"secret", false));
 }

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct Mirror {
   int width = 0;
   int height = 0;
   bool mapped = false;
+  unsigned long cursor = 0;  // None: the default pointer
 };
 
 class X11Presenter : public winapi::WindowPresenter {
@@ -40,9 +42,13 @@ class X11Presenter : public winapi::WindowPresenter {
     motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     wmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    handCursor_ = XCreateFontCursor(display_, XC_hand2);
+    textCursor_ = XCreateFontCursor(display_, XC_xterm);
   }
   ~X11Presenter() override {
     for (auto& [hwnd, mirror] : mirrors_) XDestroyWindow(display_, mirror.window);
+    XFreeCursor(display_, handCursor_);
+    XFreeCursor(display_, textCursor_);
     XCloseDisplay(display_);
   }
 
@@ -256,6 +262,7 @@ class X11Presenter : public winapi::WindowPresenter {
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
           break;
         }
+        UpdateCursor(hwnd, POINT{event.xmotion.x, event.xmotion.y});
         WPARAM keys = (event.xmotion.state & Button1Mask) ? MK_LBUTTON : 0;
         PostMessageW(hwnd, WM_MOUSEMOVE, keys, MAKELPARAM(event.xmotion.x, event.xmotion.y));
         break;
@@ -277,6 +284,23 @@ class X11Presenter : public winapi::WindowPresenter {
       default:
         break;
     }
+  }
+
+  // A hand over what takes clicks, a text cursor over edits.
+  void UpdateCursor(HWND hwnd, POINT pt) {
+    Mirror* mirror = Find(hwnd);
+    CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
+    if (!mirror || !manager) return;
+    CControlUI* control = manager->FindControl(pt);
+    Cursor cursor = None;
+    if (control && control->IsEnabled() && (control->GetControlFlags() & UIFLAG_SETCURSOR))
+      cursor = control->GetInterface(DUI_CTR_EDIT) ? textCursor_ : handCursor_;
+    if (cursor == mirror->cursor) return;
+    mirror->cursor = cursor;
+    if (cursor == None)
+      XUndefineCursor(display_, mirror->window);
+    else
+      XDefineCursor(display_, mirror->window, cursor);
   }
 
   void Key(HWND hwnd, const XEvent& event) {
@@ -320,6 +344,7 @@ class X11Presenter : public winapi::WindowPresenter {
 
   Display* display_;
   std::thread::id thread_;
+  Cursor handCursor_, textCursor_;
   Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_;
   std::map<HWND, Mirror> mirrors_;
   std::map<Window, HWND> windows_;
