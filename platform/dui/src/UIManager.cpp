@@ -102,6 +102,13 @@ void CPaintManagerUI::SetInstance(HINSTANCE hInst) {
   StartDisplayPresenter();
 }
 
+void CPaintManagerUI::Term() {
+  StopDisplayPresenter();
+  auto& shared = Shared().sharedImages;
+  for (auto& [name, info] : shared) FreeImage(info);
+  shared.clear();
+}
+
 CDuiString CPaintManagerUI::GetInstancePath() {
   SharedState& shared = Shared();
   if (!shared.instancePath.IsEmpty()) return shared.instancePath;

@@ -34,7 +34,7 @@ def cell(n, colour):
     grade = GRADES[(n - 1) // 2]
     half = "上册" if n % 2 else "下册"
     return f"""      <Container width="{CELL_W}" height="{CELL_H}">
-        <Button name="book{n}" float="true" pos="0,0,{CELL_W},{COVER_H}" bkimage="pictures/comingsoon_@CODE@.jpg" borderround="6,6" hotbkcolor="#22000000"/>
+        <Button name="book{n}" float="true" pos="0,0,{CELL_W},{COVER_H}" bkimage="pictures/comingsoon_@CODE@.jpg" borderround="6,6"/>
         <Button name="levl{n}" float="true" pos="8,8,60,28" text="{half}" font="3" textcolor="#FFFFFFFF" bkcolor="#66000000" borderround="4,4"/>
         <Progress name="progress{n}" float="true" pos="10,{COVER_H - 12},{CELL_W - 10},{COVER_H - 6}" visible="false" bkcolor="#88FFFFFF" forecolor="#FFFFC233" borderround="3,3"/>
         <Button name="waiting{n}" float="true" pos="{CELL_W // 2 - 24},{COVER_H // 2 - 24},{CELL_W // 2 + 24},{COVER_H // 2 + 24}" visible="false" bkimage="pictures/waiting.png"/>

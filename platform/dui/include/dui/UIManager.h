@@ -53,6 +53,9 @@ class CPaintManagerUI {
   // program folder.
   static HINSTANCE GetInstance();
   static void SetInstance(HINSTANCE hInst);
+  // At the program's end: takes the windows off the display and frees the
+  // images shared by every window.
+  static void Term();
   // The program folder with a trailing backslash.
   static CDuiString GetInstancePath();
   // Lets a test stand in a program folder of its own.
