@@ -151,7 +151,11 @@ TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
     if (!client.Viewable(hwnd)) return false;
     switch (step++) {
       case 0: client.ClickControl(hwnd, u"id"); return false;
-      case 1: client.TypeKey(hwnd, XK_a); client.TypeKey(hwnd, XK_1); return false;
+      case 1:  // a letter, a digit and a key that only brings its character
+        client.TypeKey(hwnd, XK_a);
+        client.TypeKey(hwnd, XK_1);
+        client.TypeKey(hwnd, XK_minus);
+        return false;
       case 2: client.ClickControl(hwnd, u"savePass"); return false;
       case 3: client.ClickControl(hwnd, u"sign"); return false;
       default: client.TypeKey(hwnd, XK_Escape); return true;
@@ -160,7 +164,7 @@ TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
   CControlUI* id = window.GetPaintManager().FindControl(u"id");
   auto* savePass = static_cast<CCheckBoxUI*>(window.GetPaintManager().FindControl(u"savePass"));
   window.ShowModal();
-  EXPECT_EQ(id->GetText(), CDuiString(u"a1"));
+  EXPECT_EQ(id->GetText(), CDuiString(u"a1-"));
   EXPECT_TRUE(savePass->GetCheck());
   EXPECT_EQ(window.clicked, u"sign");
 }

@@ -7,6 +7,8 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -31,6 +33,7 @@ struct Mirror {
   int height = 0;
   bool mapped = false;
   unsigned long cursor = 0;  // None: the default pointer
+  XIC input = nullptr;       // the input method's context (Chinese input)
 };
 
 class X11Presenter : public winapi::WindowPresenter {
@@ -42,11 +45,23 @@ class X11Presenter : public winapi::WindowPresenter {
     motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     wmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
     utf8_ = XInternAtom(display_, "UTF8_STRING", False);
+    // Text input goes through the desktop's input method (XMODIFIERS), else
+    // through Xlib's own.
+    XSetLocaleModifiers("");
+    inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (!inputMethod_) {
+      XSetLocaleModifiers("@im=none");
+      inputMethod_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    }
     handCursor_ = XCreateFontCursor(display_, XC_hand2);
     textCursor_ = XCreateFontCursor(display_, XC_xterm);
   }
   ~X11Presenter() override {
-    for (auto& [hwnd, mirror] : mirrors_) XDestroyWindow(display_, mirror.window);
+    for (auto& [hwnd, mirror] : mirrors_) {
+      if (mirror.input) XDestroyIC(mirror.input);
+      XDestroyWindow(display_, mirror.window);
+    }
+    if (inputMethod_) XCloseIM(inputMethod_);
     XFreeCursor(display_, handCursor_);
     XFreeCursor(display_, textCursor_);
     XCloseDisplay(display_);
@@ -78,6 +93,13 @@ class X11Presenter : public winapi::WindowPresenter {
     size.x = rc.left;
     size.y = rc.top;
     XSetWMNormalHints(display_, mirror.window, &size);
+    if (inputMethod_) {
+      mirror.input = XCreateIC(inputMethod_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                               XNClientWindow, mirror.window, XNFocusWindow, mirror.window, nullptr);
+      long filtered = 0;
+      if (mirror.input && !XGetICValues(mirror.input, XNFilterEvents, &filtered, nullptr))
+        XSelectInput(display_, mirror.window, attrs.event_mask | filtered);
+    }
     mirrors_[hwnd] = mirror;
     windows_[mirror.window] = hwnd;
     WindowTextChanged(hwnd);
@@ -136,6 +158,7 @@ class X11Presenter : public winapi::WindowPresenter {
     auto it = mirrors_.find(hwnd);
     if (it == mirrors_.end()) return;
     windows_.erase(it->second.window);
+    if (it->second.input) XDestroyIC(it->second.input);
     XDestroyWindow(display_, it->second.window);
     mirrors_.erase(it);
     if (dragging_ == hwnd) dragging_ = nullptr;
@@ -157,6 +180,7 @@ class X11Presenter : public winapi::WindowPresenter {
     while (XPending(display_)) {
       XEvent event;
       XNextEvent(display_, &event);
+      if (XFilterEvent(&event, None)) continue;  // taken by the input method
       auto it = windows_.find(event.xany.window);
       if (it != windows_.end()) Handle(it->second, event);
     }
@@ -271,7 +295,11 @@ class X11Presenter : public winapi::WindowPresenter {
         if (enabled) PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
         break;
       case FocusIn:
+        if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XSetICFocus(mirror->input);
         if (enabled && GetFocus() != hwnd) SetFocus(hwnd);
+        break;
+      case FocusOut:
+        if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XUnsetICFocus(mirror->input);
         break;
       case KeyPress:
       case KeyRelease:
@@ -305,9 +333,19 @@ class X11Presenter : public winapi::WindowPresenter {
 
   void Key(HWND hwnd, const XEvent& event) {
     XKeyEvent copy = event.xkey;
-    char buffer[16];
-    KeySym sym = 0;
-    XLookupString(&copy, buffer, sizeof(buffer), &sym, nullptr);
+    char buffer[256];
+    KeySym sym = NoSymbol;
+    std::string text;  // what the key (or the input method) typed, UTF-8
+    Mirror* mirror = Find(hwnd);
+    if (event.type == KeyPress && mirror && mirror->input) {
+      Status status = 0;
+      int n = Xutf8LookupString(mirror->input, &copy, buffer, sizeof(buffer) - 1, &sym, &status);
+      if (status == XLookupChars || status == XLookupBoth) text.assign(buffer, std::max(n, 0));
+      if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
+    } else {
+      int n = XLookupString(&copy, buffer, sizeof(buffer) - 1, &sym, nullptr);
+      if (event.type == KeyPress) text.assign(buffer, std::max(n, 0));
+    }
     struct Mapping {
       KeySym sym;
       WPARAM vk;
@@ -333,17 +371,14 @@ class X11Presenter : public winapi::WindowPresenter {
       return;
     }
     if (!down) return;
-    // Other printable keys bring their character (Latin-1 or Unicode keysyms).
-    uint32_t ch = 0;
-    if (sym >= 0x20 && sym <= 0xFF)
-      ch = static_cast<uint32_t>(sym);
-    else if ((sym & 0xFF000000) == 0x01000000)
-      ch = static_cast<uint32_t>(sym & 0x00FFFFFF);
-    if (ch >= 0x20 && ch < 0x10000 && ch != 0x7F) PostMessageW(hwnd, WM_CHAR, ch, 1);
+    // Other keys, and whatever the input method composed, come as characters.
+    for (char16_t ch : winapi::FromUtf8(text))
+      if (ch >= 0x20 && ch != 0x7F) PostMessageW(hwnd, WM_CHAR, ch, 1);
   }
 
   Display* display_;
   std::thread::id thread_;
+  XIM inputMethod_ = nullptr;
   Cursor handCursor_, textCursor_;
   Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_;
   std::map<HWND, Mirror> mirrors_;
@@ -366,6 +401,8 @@ bool StartDisplayPresenter() {
   const char* display = std::getenv("DISPLAY");
   if ((headless && std::strcmp(headless, "1") == 0) || !display || !*display) return false;
   XInitThreads();
+  // Xlib reads typed text in the user's character set.
+  setlocale(LC_CTYPE, "");
   Display* connection = XOpenDisplay(nullptr);
   if (!connection) return false;
   g_presenter = new X11Presenter(connection);
