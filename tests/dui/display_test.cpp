@@ -169,6 +169,18 @@ TEST_F(DisplayTest, ClicksAndKeysFromTheDisplayReachControls) {
   EXPECT_EQ(window.clicked, u"sign");
 }
 
+TEST_F(DisplayTest, AProgramsFirstWindowGoesOnTheDisplay) {
+  StopDisplayPresenter();
+  CPaintManagerUI::SetInstance(nullptr);
+  EXPECT_FALSE(IsDisplayPresenterRunning());
+  SkinWindow window(u"Menu.xml");
+  HWND hwnd = window.Create(nullptr, u"pMenu", WS_POPUP, 0);
+  EXPECT_TRUE(IsDisplayPresenterRunning());
+  EXPECT_NE(DisplayWindowOf(hwnd), 0u);
+  DestroyWindow(hwnd);
+  EXPECT_EQ(DisplayWindowOf(hwnd), 0u);
+}
+
 TEST_F(DisplayTest, DraggingTheCaptionBandMovesTheWindow) {
   SkinWindow window(u"signin.xml");
   HWND hwnd = window.Create(nullptr, u"pSignIn", WS_POPUP | WS_CLIPCHILDREN, 0);

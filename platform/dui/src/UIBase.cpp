@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Presenter.h"
 #include "dui/UIManager.h"
 
 namespace DuiLib {
@@ -26,6 +27,7 @@ HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD 
 
 HWND CWindowWnd::Create(HWND hwndParent, LPCTSTR pstrName, DWORD dwStyle, DWORD dwExStyle, int x,
                         int y, int cx, int cy, HMENU hMenu) {
+  StartPresenterIfWanted();
   if (!RegisterWindowClass()) return nullptr;
   m_hWnd = CreateWindowExW(dwExStyle, GetWindowClassName(), pstrName, dwStyle, x, y, cx, cy,
                            hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);

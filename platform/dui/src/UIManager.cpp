@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "Keys.h"
+#include "Presenter.h"
 #include "Render.h"
 #include "WindowBridge.h"
 #include "dui/UIPresenter.h"
@@ -19,6 +20,7 @@ namespace {
 
 struct SharedState {
   HINSTANCE instance = nullptr;
+  bool displayWanted = false;
   CDuiString instancePath;
   CDuiString resourcePath;
   std::map<CDuiString, std::unique_ptr<TImageInfo>> sharedImages;
@@ -98,8 +100,13 @@ HINSTANCE CPaintManagerUI::GetInstance() { return Shared().instance; }
 
 void CPaintManagerUI::SetInstance(HINSTANCE hInst) {
   Shared().instance = hInst;
-  // The program's windows go on the display from here on.
-  StartDisplayPresenter();
+  // The program's windows go on the display once it makes its first one (a
+  // process that makes none, as a browser sub-process, never connects).
+  Shared().displayWanted = true;
+}
+
+void StartPresenterIfWanted() {
+  if (Shared().displayWanted) StartDisplayPresenter();
 }
 
 void CPaintManagerUI::Term() {

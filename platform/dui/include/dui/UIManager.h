@@ -50,7 +50,8 @@ class CPaintManagerUI {
   static CPaintManagerUI* FromWindow(HWND hWnd);
 
   // The program's module; skins and pictures are found relative to the
-  // program folder.
+  // program folder. Setting it also puts the program's windows on the
+  // display (UIPresenter.h).
   static HINSTANCE GetInstance();
   static void SetInstance(HINSTANCE hInst);
   // At the program's end: takes the windows off the display and frees the

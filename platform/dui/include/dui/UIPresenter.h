@@ -9,7 +9,8 @@ namespace DuiLib {
 // DISPLAY names a reachable display and VELQUIN_HEADLESS is not "1", and
 // turns the display's pointer and keyboard input into window messages;
 // MessageBoxW then shows a real modal box. Returns whether the display is
-// in use. CPaintManagerUI::SetInstance starts it.
+// in use. After CPaintManagerUI::SetInstance the program's first window
+// starts it.
 bool StartDisplayPresenter();
 void StopDisplayPresenter();
 bool IsDisplayPresenterRunning();
