@@ -5,13 +5,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <map>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -34,6 +37,7 @@ struct Mirror {
   bool mapped = false;
   unsigned long cursor = 0;  // None: the default pointer
   XIC input = nullptr;       // the input method's context (Chinese input)
+  SIZE shaped{0, 0};         // the size the window's rounded shape was cut for
 };
 
 class X11Presenter : public winapi::WindowPresenter {
@@ -190,6 +194,8 @@ class X11Presenter : public winapi::WindowPresenter {
     if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->mapped || !frame) return;
+    CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
+    if (manager && manager->GetRoundCorner().cx > 0) CutRoundCorners(*mirror, manager->GetRoundCorner().cx);
     cairo_surface_t* target =
         cairo_xlib_surface_create(display_, mirror->window, DefaultVisual(display_, DefaultScreen(display_)),
                                   mirror->width, mirror->height);
@@ -312,6 +318,25 @@ class X11Presenter : public winapi::WindowPresenter {
       default:
         break;
     }
+  }
+
+  // Skins with round corners (the toast) get a window of that shape.
+  void CutRoundCorners(Mirror& mirror, int radius) {
+    if (mirror.shaped.cx == mirror.width && mirror.shaped.cy == mirror.height) return;
+    mirror.shaped = SIZE{mirror.width, mirror.height};
+    radius = std::min({radius, mirror.width / 2, mirror.height / 2});
+    std::vector<XRectangle> rows;
+    for (int y = 0; y < radius; ++y) {
+      double dy = radius - y - 0.5;
+      auto inset = static_cast<short>(radius - std::sqrt(std::max(0.0, radius * radius - dy * dy)));
+      auto width = static_cast<unsigned short>(mirror.width - 2 * inset);
+      rows.push_back(XRectangle{inset, static_cast<short>(y), width, 1});
+      rows.push_back(XRectangle{inset, static_cast<short>(mirror.height - 1 - y), width, 1});
+    }
+    rows.push_back(XRectangle{0, static_cast<short>(radius), static_cast<unsigned short>(mirror.width),
+                              static_cast<unsigned short>(mirror.height - 2 * radius)});
+    XShapeCombineRectangles(display_, mirror.window, ShapeBounding, 0, 0, rows.data(),
+                            static_cast<int>(rows.size()), ShapeSet, Unsorted);
   }
 
   // A hand over what takes clicks, a text cursor over edits.
