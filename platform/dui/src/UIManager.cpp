@@ -66,6 +66,31 @@ CControlUI* MatchName(CControlUI* control, LPVOID data) {
   return control->GetName() == static_cast<LPCWSTR>(data) ? control : nullptr;
 }
 
+// Listener lists hold each listener once.
+template <typename T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
+  return true;
+}
+
+template <typename T>
+bool RemoveOnce(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+// A listener may remove itself (or others) while being told, so the walk
+// goes over a copy and skips whoever is no longer listed.
+void TellNotifiers(const std::vector<INotifyUI*>& notifiers, TNotifyUI& msg) {
+  std::vector<INotifyUI*> snapshot = notifiers;
+  for (INotifyUI* notifier : snapshot)
+    if (std::find(notifiers.begin(), notifiers.end(), notifier) != notifiers.end())
+      notifier->Notify(msg);
+}
+
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -390,19 +415,9 @@ void CPaintManagerUI::ReleaseCapture() {
   m_bMouseCapture = false;
 }
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* pControl) {
-  if (!pControl || std::find(m_notifiers.begin(), m_notifiers.end(), pControl) != m_notifiers.end())
-    return false;
-  m_notifiers.push_back(pControl);
-  return true;
-}
+bool CPaintManagerUI::AddNotifier(INotifyUI* pControl) { return AddOnce(m_notifiers, pControl); }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* pControl) {
-  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), pControl);
-  if (it == m_notifiers.end()) return false;
-  m_notifiers.erase(it);
-  return true;
-}
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* pControl) { return RemoveOnce(m_notifiers, pControl); }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
   Msg.ptMouse = m_ptLastMousePos;
@@ -411,11 +426,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& Msg, bool bAsync) {
     m_asyncNotify.push_back(Msg);
     return;
   }
-  // A listener may remove itself (or others) while being told.
-  std::vector<INotifyUI*> notifiers = m_notifiers;
-  for (INotifyUI* notifier : notifiers)
-    if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end())
-      notifier->Notify(Msg);
+  TellNotifiers(m_notifiers, Msg);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* pControl, LPCTSTR pstrMessage, WPARAM wParam,
@@ -432,38 +443,24 @@ void CPaintManagerUI::DeliverAsyncNotifications() {
   while (!m_asyncNotify.empty()) {
     TNotifyUI msg = m_asyncNotify.front();
     m_asyncNotify.pop_front();
-    std::vector<INotifyUI*> notifiers = m_notifiers;
-    for (INotifyUI* notifier : notifiers) notifier->Notify(msg);
+    TellNotifiers(m_notifiers, msg);
   }
 }
 
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* pFilter) {
-  if (std::find(m_preMessageFilters.begin(), m_preMessageFilters.end(), pFilter) !=
-      m_preMessageFilters.end())
-    return false;
-  m_preMessageFilters.push_back(pFilter);
-  return true;
+  return AddOnce(m_preMessageFilters, pFilter);
 }
 
 bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_preMessageFilters.begin(), m_preMessageFilters.end(), pFilter);
-  if (it == m_preMessageFilters.end()) return false;
-  m_preMessageFilters.erase(it);
-  return true;
+  return RemoveOnce(m_preMessageFilters, pFilter);
 }
 
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* pFilter) {
-  if (std::find(m_messageFilters.begin(), m_messageFilters.end(), pFilter) != m_messageFilters.end())
-    return false;
-  m_messageFilters.push_back(pFilter);
-  return true;
+  return AddOnce(m_messageFilters, pFilter);
 }
 
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* pFilter) {
-  auto it = std::find(m_messageFilters.begin(), m_messageFilters.end(), pFilter);
-  if (it == m_messageFilters.end()) return false;
-  m_messageFilters.erase(it);
-  return true;
+  return RemoveOnce(m_messageFilters, pFilter);
 }
 
 void CPaintManagerUI::Invalidate() { bridge::InvalidateClient(m_hWndPaint, nullptr); }
