@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "winapi/crt.h"
 #include "winapi/paths.h"
 
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply) {
@@ -52,7 +53,7 @@ int DownloadToFile(const char* url, const char* path) {
   int result = -1;
   CURL* curl = curl_easy_init();
   std::FILE* file = nullptr;
-  if (curl) file = std::fopen(winapi::PosixPathFromAnsi(path).c_str(), "wb");
+  if (curl) file = winapi::crt::fopen(path, "wb");
   if (file) {
     curl_easy_setopt(curl, CURLOPT_URL, url);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);  // fwrite into the file
