@@ -101,10 +101,10 @@ TEST(WinsockTest, ClosingASocketEndsAReceiveBlockedOnAnotherThread) {
   while (ThreadState(tid) != 'S') std::this_thread::yield();
 
   EXPECT_EQ(closesocket(client), 0);
-  ASSERT_EQ(received.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+  EXPECT_EQ(received.wait_for(std::chrono::seconds(5)), std::future_status::ready)
       << "recv still blocked after closesocket";
+  closesocket(peer);  // ends a receive that the close left blocked, so a failure cannot hang
   EXPECT_LE(received.get(), 0);
-  closesocket(peer);
   closesocket(listener);
   EXPECT_EQ(WSACleanup(), 0);
 }
