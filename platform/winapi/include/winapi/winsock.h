@@ -60,4 +60,5 @@ typedef struct sockaddr_in SOCKADDR_IN;
 int WSAStartup(WORD versionRequested, LPWSADATA data);
 int WSACleanup();
 int WSAGetLastError();
+// Also ends a connect or recv that another thread is blocked in on it.
 int closesocket(SOCKET socket);

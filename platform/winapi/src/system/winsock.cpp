@@ -63,4 +63,10 @@ int WSACleanup() {
 
 int WSAGetLastError() { return WsaErrorOf(errno); }
 
-int closesocket(SOCKET socket) { return close(socket); }
+int closesocket(SOCKET socket) {
+  // On Windows closing a socket ends a connect or recv that another thread
+  // is blocked in; close() alone leaves that thread blocked, a shutdown
+  // wakes it first.
+  shutdown(socket, SHUT_RDWR);
+  return close(socket);
+}
