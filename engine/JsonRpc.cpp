@@ -13,7 +13,30 @@ std::string Request::dump() const {
 }
 
 std::string JsonText(const std::string& text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  // Written by hand rather than by the serialiser: every byte that needs no
+  // escape goes out as it is, so aria2 gets a uri that is not UTF-8 unchanged.
+  static const char hexDigits[] = "0123456789abcdef";
+  std::string written = "\"";
+  for (unsigned char byte : text) {
+    switch (byte) {
+      case '"': written += "\\\""; break;
+      case '\\': written += "\\\\"; break;
+      case '\b': written += "\\b"; break;
+      case '\f': written += "\\f"; break;
+      case '\n': written += "\\n"; break;
+      case '\r': written += "\\r"; break;
+      case '\t': written += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          written += "\\u00";
+          written += hexDigits[byte >> 4];
+          written += hexDigits[byte & 0x0F];
+        } else {
+          written += static_cast<char>(byte);
+        }
+    }
+  }
+  return written + "\"";
 }
 
 }  // namespace jsonrpc

@@ -51,7 +51,7 @@ class Request {
 };
 
 // A text written as a JSON text: quoted, with quote, backslash and control
-// bytes escaped.
+// bytes escaped, every other byte as it stands.
 std::string JsonText(const std::string& text);
 
 }  // namespace jsonrpc

@@ -39,3 +39,11 @@ LRESULT CMsgWnd2::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& bHandled) {
 }
 
 void CMsgWnd2::Notify(TNotifyUI& msg) { WindowImplBase::Notify(msg); }
+
+// The framework closes a window on Escape with the result of a confirmation;
+// a box must not report a confirmation the user never gave.
+LRESULT CMsgWnd2::ResponseDefaultKeyEvent(WPARAM wParam) {
+  if (wParam != VK_ESCAPE) return WindowImplBase::ResponseDefaultKeyEvent(wParam);
+  Close(0);
+  return TRUE;
+}

@@ -16,6 +16,8 @@ class CMsgWnd2 : public DuiLib::WindowImplBase {
   LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   void Notify(DuiLib::TNotifyUI& msg) override;
+  // Escape answers the box as its cancel button does.
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
 
   DUI_DECLARE_MESSAGE_MAP()
 

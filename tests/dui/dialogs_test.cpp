@@ -68,6 +68,10 @@ TEST_F(DialogsTest, ConfirmGivesOneCancelAndCloseGiveZero) {
   WithBox(u"MsgWnd2", u"msgwnd2", [](HWND box) { return PostMessageW(box, WM_CLOSE, 0, 0); });
   EXPECT_EQ(ShowMessageBox(nullptr, u"确定吗？"), 0);
   EXPECT_EQ(FindWindowW(u"MsgWnd2", u"msgwnd2"), nullptr);
+  // Escape is no confirmation.
+  WithBox(u"MsgWnd2", u"msgwnd2",
+          [](HWND box) { return PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0); });
+  EXPECT_EQ(ShowMessageBox(nullptr, u"确定吗？"), 0);
 }
 
 TEST_F(DialogsTest, ButtonNamesCountWhateverTheirCase) {

@@ -65,6 +65,7 @@ TEST(RequestTextTest, TextsAreEscapedAsJson) {
       {"a\"b", R"("a\"b")"},
       {"a\\b", R"("a\\b")"},
       {"a\nb\tc\x01", R"("a\nb\tc\u0001")"},
+      {"\b\f\r\x1F", R"("\b\f\r\u001f")"},
       {"\xE8\xAF\xBE", "\"\xE8\xAF\xBE\""},  // UTF-8 passes through
   };
   for (const auto& c : cases) {
@@ -79,6 +80,11 @@ TEST(RequestTextTest, TextsAreEscapedAsJson) {
 TEST(RequestTextTest, BytesThatAreNotUtf8DoNotFailTheRequest) {
   std::string body = aria2rpc::GidCallBody("aria2.pause", "", "\xC0\xFF");
   EXPECT_EQ(body.rfind(R"({"id":1,"jsonrpc":"2.0","method":"aria2.pause","params":[")", 0), 0u);
+  // The add body is the engine's own text: a uri in another encoding (a GBK
+  // file name) reaches aria2 byte for byte.
+  EXPECT_EQ(aria2rpc::AddUriBody("http://h/\xD3\xEF\xCE\xC4\x7F.7z", ""),
+            "{\"jsonrpc\":\"2.0\", \"id\" : 1,\"method\" : \"aria2.addUri\", \"params\" : "
+            "[[\"http://h/\xD3\xEF\xCE\xC4\x7F.7z\"]]}");
 }
 
 TEST(StatusQueryTest, ParametersGoBase64ThenPercentEncoded) {
