@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "scoped_env.h"
+#include "fake_desktop.h"
 #include "temp_folder.h"
 
 namespace {
@@ -25,16 +25,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string& home = temp_.posix();
-    env_.Set("HOME", home.c_str());
-    env_.Set("XDG_CONFIG_HOME", (home + "/config").c_str());
-    env_.Set("XDG_CONFIG_DIRS", (home + "/etc").c_str());
-    env_.Set("XDG_DATA_HOME", (home + "/data").c_str());
-    env_.Set("XDG_DATA_DIRS", (home + "/share").c_str());
-    env_.Set("XDG_CURRENT_DESKTOP", "X-Generic");
-    for (const char* name : {"BROWSER", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                             "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "DBUS_SESSION_BUS_ADDRESS"})
-      env_.Set(name, nullptr);
+    UseFakeDesktop(env_, temp_.posix());
   }
 
   // A browser program and its desktop file; `exec` is the Exec line with

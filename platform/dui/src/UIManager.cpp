@@ -82,6 +82,22 @@ bool RemoveOnce(std::vector<T*>& list, T* item) {
   return true;
 }
 
+// Offers a message to each filter in turn (over a copy, since a filter may
+// remove itself); true, with the result, once one has handled it.
+bool RunFilters(const std::vector<IMessageFilterUI*>& filters, UINT uMsg, WPARAM wParam,
+                LPARAM lParam, LRESULT& lRes) {
+  std::vector<IMessageFilterUI*> snapshot = filters;
+  for (IMessageFilterUI* filter : snapshot) {
+    bool handled = false;
+    LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+    if (handled) {
+      lRes = result;
+      return true;
+    }
+  }
+  return false;
+}
+
 // A listener may remove itself (or others) while being told, so the walk
 // goes over a copy and skips whoever is no longer listed.
 void TellNotifiers(const std::vector<INotifyUI*>& notifiers, TNotifyUI& msg) {
@@ -535,30 +551,11 @@ void CPaintManagerUI::SetHot(CControlUI* pControl, POINT pt) {
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::vector<IMessageFilterUI*> filters = m_preMessageFilters;
-  for (IMessageFilterUI* filter : filters) {
-    bool handled = false;
-    LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
-    if (handled) {
-      lRes = result;
-      return true;
-    }
-  }
-  return false;
+  return RunFilters(m_preMessageFilters, uMsg, wParam, lParam, lRes);
 }
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  {
-    std::vector<IMessageFilterUI*> filters = m_messageFilters;
-    for (IMessageFilterUI* filter : filters) {
-      bool handled = false;
-      LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
-      if (handled) {
-        lRes = result;
-        return true;
-      }
-    }
-  }
+  if (RunFilters(m_messageFilters, uMsg, wParam, lParam, lRes)) return true;
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   bool taken = false;
   if (uMsg >= 0x0200 && uMsg <= 0x020E) {  // mouse messages find controls by position
