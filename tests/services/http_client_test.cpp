@@ -41,9 +41,12 @@ TEST(HttpPost, SendsEmptyBodyWithExactlyTheThreeJsonHeaders) {
   std::vector<std::string> ours;
   for (const std::string& line : request.headerLines) {
     if (line.rfind("content-type", 0) == 0 || line.rfind("Content-Type", 0) == 0 ||
-        line.rfind("Accept", 0) == 0 || line.rfind("charset", 0) == 0)
+        line.rfind("Accept", 0) == 0 || line.rfind("charset", 0) == 0) {
       ours.push_back(line);
-    if (line.rfind("Content-Length", 0) == 0) EXPECT_EQ(line, "Content-Length: 0");
+    }
+    if (line.rfind("Content-Length", 0) == 0) {
+      EXPECT_EQ(line, "Content-Length: 0");
+    }
   }
   EXPECT_EQ(ours, (std::vector<std::string>{"content-type:application/json",
                                             "Accept:application/json", "charset:utf-8"}));
