@@ -91,14 +91,24 @@ TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitPro
   EXPECT_TRUE(line->HasSwitch("enable-gpu") && line->HasSwitch("enable-gpu-compositing") &&
               line->HasSwitch("no-proxy-server"));
 
+  Pages pages;
+  testsupport::TempFolder cache("cache ");
   {
-    Pages pages;
     CefRefPtr<RecordingHandler> handler = new RecordingHandler();
     HostWindow host;
     handler->hostWindow = host.hwnd();
-    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"));
+    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"), cache.path() + "/book1");
     ASSERT_TRUE(PumpUntil([&] { return handler->loadsEnded > 0; }));
     EXPECT_GT(WebKitChildCount(), 0);
+  }
+  // A browser closed with its window takes its context's processes along,
+  // so opening book after book does not pile them up.
+  EXPECT_TRUE(PumpUntil([&] { return WebKitChildCount() == 0; }));
+  {
+    CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+    HostWindow host;
+    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"), cache.path() + "/book2");
+    ASSERT_TRUE(PumpUntil([&] { return handler->loadsEnded > 0; }));
   }
   CefShutdown();
   EXPECT_EQ(WebKitChildCount(), 0);

@@ -124,6 +124,12 @@ void BrowserImpl::DestroyView() {
   LiveBrowsers().remove(keep);
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr)
     handler->OnBeforeClose(this);
+  // A closed browser lets its client and its request context go (a client
+  // that keeps the browser would otherwise keep both, and the context's
+  // WebKit processes, for good).
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  client_ = nullptr;
+  context_ = nullptr;
 }
 
 void CloseAllBrowsers() {
@@ -173,7 +179,15 @@ bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
          dynamic_cast<BrowserImpl*>(that.get()) == this;
 }
 
-CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() { return context_.get(); }
+CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  return context_.get();
+}
+
+CefRefPtr<CefClient> BrowserImpl::GetClient() {
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  return client_;
+}
 
 void BrowserImpl::GoBack() {
   OnUi([](WebKitWebView* view) { webkit_web_view_go_back(view); });
