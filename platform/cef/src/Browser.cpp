@@ -101,6 +101,9 @@ void BrowserImpl::CreateView(unsigned long socket, int width, int height, const 
   gtk_container_add(GTK_CONTAINER(toplevel_), GTK_WIDGET(view_));
   ConnectViewSignals(this, view_);
   gtk_widget_show_all(toplevel_);
+  // The view is its window's only widget: it has the keyboard whenever the
+  // window has it.
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
   WatchViewPointer(toplevel_, this);
   if (!offscreen_ && window_) PostEmbed(window_, gtk_plug_get_id(GTK_PLUG(toplevel_)));
   created_ = true;
