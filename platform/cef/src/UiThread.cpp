@@ -15,6 +15,7 @@ namespace {
 
 std::thread g_thread;
 std::atomic<bool> g_running{false};
+std::atomic<bool> g_finished{false};
 std::thread::id g_threadId;
 GMainLoop* g_loop = nullptr;
 std::mutex g_postMutex;  // keeps a post from racing the loop's end
@@ -36,6 +37,7 @@ bool StartUiThread(std::function<void()> setUp) {
   if (g_running) return false;
   // Our presenter and GDK each have an X connection, on different threads.
   XInitThreads();
+  g_finished = false;
   std::promise<bool> started;
   std::future<bool> ready = started.get_future();
   g_thread = std::thread([&started, setUp] {
@@ -55,6 +57,7 @@ bool StartUiThread(std::function<void()> setUp) {
     }
     g_main_loop_unref(g_loop);
     g_loop = nullptr;
+    g_finished = true;
   });
   bool ok = ready.get();
   if (!ok) g_thread.join();
@@ -69,6 +72,8 @@ void StopUiThread(std::function<void()> tearDown) {
     g_running = false;
     g_main_loop_quit(g_loop);
   });
+  // Work still queued may send to this thread before the loop is done.
+  WaitHandlingSentMessages([] { return g_finished.load(); });
   g_thread.join();
 }
 
