@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <cairo.h>
@@ -202,4 +203,20 @@ TEST(WindowTest, AWindowSavesAsPng) {
   cairo_surface_destroy(png);
   std::filesystem::remove(path);
   DestroyWindow(hwnd);
+}
+
+// The framework's shared state has no lock; debug builds stop a program that
+// uses it from a second thread.
+TEST(WindowTest, DebugBuildsStopAUseFromASecondThread) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        CPaintManagerUI::GetInstance();
+        std::thread([] { CPaintManagerUI::GetResourcePath(); }).join();
+      },
+      "paint managers' shared state used off the UI thread");
+#endif
 }

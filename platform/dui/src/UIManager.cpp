@@ -11,6 +11,7 @@
 #include "Keys.h"
 #include "Presenter.h"
 #include "Render.h"
+#include "UiThread.h"
 #include "WindowBridge.h"
 #include "dui/UIPresenter.h"
 #include "winapi/paths.h"
@@ -27,7 +28,9 @@ struct SharedState {
   std::map<HWND, CPaintManagerUI*> managers;
 };
 
+// UI thread only (UiThread.h).
 SharedState& Shared() {
+  CheckUiThread("the paint managers' shared state");
   static SharedState* state = new SharedState;
   return *state;
 }
