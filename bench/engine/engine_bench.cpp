@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "Fetchor.h"
+#include "Files.h"
 #include "LocalFileServer.h"
+#include "TempFolder.h"
 #include "winapi/paths.h"
 
 extern char** environ;

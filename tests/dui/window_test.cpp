@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include "TempFolder.h"
 #include "dui/UIlib.h"
 #include "dui/WinImplBase.h"
 #include "winapi/paths.h"
@@ -191,7 +192,8 @@ TEST(WindowTest, AQuitRequestEndsEveryNestedLoop) {
 TEST(WindowTest, AWindowSavesAsPng) {
   TestWindow window;
   HWND hwnd = window.Make();
-  std::string path = std::filesystem::temp_directory_path() / "dui_window_test.png";
+  testsupport::TempFolder folder("dui_window_");
+  std::string path = folder.path() + "/window.png";
   ASSERT_TRUE(SaveWindowAsPng(hwnd, winapi::WindowsPath(path).c_str()));
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
@@ -201,7 +203,6 @@ TEST(WindowTest, AWindowSavesAsPng) {
   EXPECT_EQ(pixels[150 * stride + 5], 0xFF204060u);  // the root's background
   EXPECT_EQ(pixels[20 * stride + 5], 0xFFFFFFFFu);   // the "ok" button
   cairo_surface_destroy(png);
-  std::filesystem::remove(path);
   DestroyWindow(hwnd);
 }
 

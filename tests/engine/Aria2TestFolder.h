@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "LocalFileServer.h"
+#include "TempFolder.h"
 
 namespace enginetest {
 

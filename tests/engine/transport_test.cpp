@@ -4,25 +4,23 @@
 #include <curl/curl.h>
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Files.h"
 #include "LocalFileServer.h"
 #include "RpcTransport.h"
+#include "TempFolder.h"
 
 namespace {
+
+using testsupport::ReadWholeFile;
 
 using testsupport::LocalFileServer;
 using testsupport::TempFolder;
 
 const char* Refused = "http://127.0.0.1:1/nothing";  // nothing listens on port 1
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class TransportTest : public ::testing::Test {
  protected:
@@ -37,7 +35,7 @@ class TransportTest : public ::testing::Test {
 TEST_F(TransportTest, RepliesAreAppendedAndFailuresLeaveThemAlone) {
   std::string reply = "kept:";
   EXPECT_EQ(RpcGet(server_.Url("data.bin").c_str(), &reply, 100), CURLE_OK);
-  EXPECT_EQ(reply, "kept:" + ReadWhole(files_.path() + "/data.bin"));
+  EXPECT_EQ(reply, "kept:" + ReadWholeFile(files_.path() + "/data.bin"));
 
   reply.clear();
   EXPECT_EQ(RpcPost(Refused, "{}", &reply, 100), CURLE_COULDNT_CONNECT);
@@ -71,7 +69,7 @@ TEST_F(TransportTest, RequestsFromSeveralThreadsAtOnceAllSucceed) {
 TEST_F(TransportTest, DownloadToFileWritesTheResourceByteForByte) {
   std::string target = files_.path() + "/copy.bin";
   EXPECT_EQ(DownloadToFile(server_.Url("data.bin").c_str(), target.c_str()), 0);
-  EXPECT_EQ(ReadWhole(target), ReadWhole(files_.path() + "/data.bin"));
+  EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(files_.path() + "/data.bin"));
 
   testing::internal::CaptureStderr();
   EXPECT_EQ(DownloadToFile(Refused, target.c_str()), -1);

@@ -3,25 +3,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <windows.h>
 
 #include "ClientVersion.h"
+#include "Files.h"
 #include "NoticeRecord.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "UserRecord.h"
-#include "scoped_env.h"
-#include "temp_folder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::ReadWholeFile;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -36,10 +33,10 @@ std::u16string Field(const WCHAR* field) { return std::u16string(field); }
 // Every test gets its own data-protection key under a temporary home.
 class RecordFiles : public ::testing::Test {
  protected:
-  void SetUp() override { env_.Set("XDG_CONFIG_HOME", (temp_.posix() + "/config").c_str()); }
+  void SetUp() override { env_.Set("XDG_CONFIG_HOME", (temp_.path() + "/config").c_str()); }
 
   std::u16string Path(const std::u16string& name) const { return temp_.windows(name); }
-  std::string PosixPath(const std::string& name) const { return temp_.posix() + "/" + name; }
+  std::string PosixPath(const std::string& name) const { return temp_.path() + "/" + name; }
 
   TempFolder temp_;
   ScopedEnv env_;
@@ -62,7 +59,7 @@ TEST_F(RecordFiles, UserRecordIsStoredWithTheProtectedPassword) {
   const std::u16string password = u"secret+&密码";
   ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(password)));
 
-  std::string file = ReadBytes(PosixPath("userCfg.dat"));
+  std::string file = ReadWholeFile(PosixPath("userCfg.dat"));
   ASSERT_EQ(file.size(), 4160u);
   EXPECT_EQ(file.find(Utf16Bytes(u"secret")), std::string::npos);
   EXPECT_EQ(file.find("secret"), std::string::npos);
@@ -87,7 +84,7 @@ TEST_F(RecordFiles, APlainPasswordWrittenEarlierIsStillRead) {
 
 TEST_F(RecordFiles, AProtectedPasswordOfAnotherKeyOrChangedReadsAsEmpty) {
   ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(u"secret")));
-  std::string file = ReadBytes(PosixPath("userCfg.dat"));
+  std::string file = ReadWholeFile(PosixPath("userCfg.dat"));
   file[520 + 30] ^= 0x55;  // inside the protected block
   WriteBytes(PosixPath("changed.dat"), file);
   UserRecord read = Teacher(u"before");
@@ -96,7 +93,7 @@ TEST_F(RecordFiles, AProtectedPasswordOfAnotherKeyOrChangedReadsAsEmpty) {
   EXPECT_EQ(Field(read.userName), u"王 老师");
 
   // Another user's key.
-  env_.Set("XDG_CONFIG_HOME", (temp_.posix() + "/other").c_str());
+  env_.Set("XDG_CONFIG_HOME", (temp_.path() + "/other").c_str());
   UserRecord other = MakeDefaultUserRecord();
   ASSERT_TRUE(ReadUserRecord(Path(u"userCfg.dat").c_str(), other));
   EXPECT_EQ(Field(other.password), u"");
@@ -109,7 +106,7 @@ TEST_F(RecordFiles, PasswordsUpToTheProtectedRoomRoundTripLongerOnesAreNotKept) 
     std::u16string password(length, u'p');
     UserRecord record = Teacher(password);
     ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), record));
-    ASSERT_EQ(ReadBytes(PosixPath("userCfg.dat")).size(), 4160u);
+    ASSERT_EQ(ReadWholeFile(PosixPath("userCfg.dat")).size(), 4160u);
     UserRecord read = MakeDefaultUserRecord();
     ASSERT_TRUE(ReadUserRecord(Path(u"userCfg.dat").c_str(), read));
     std::u16string expected = length <= room ? password : u"";
@@ -121,7 +118,7 @@ TEST_F(RecordFiles, PasswordsUpToTheProtectedRoomRoundTripLongerOnesAreNotKept) 
 TEST_F(RecordFiles, ShortAndMissingUserFiles) {
   UserRecord full = Teacher(u"secret");
   ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), full));
-  std::string file = ReadBytes(PosixPath("userCfg.dat"));
+  std::string file = ReadWholeFile(PosixPath("userCfg.dat"));
 
   struct Case {
     size_t length;
@@ -211,7 +208,7 @@ TEST_F(NoticeFiles, OverlongNoticeFieldsAreCut) {
 TEST_F(NoticeFiles, TheFileHoldsTheWholeRecordWithItsReservedBytes) {
   Fetch("{\"title\":\"t\",\"id\":\"3\",\"content\":\"c\"}");
   ASSERT_TRUE(WriteNoticeFile(Path(u"teacher_msg.dat")));
-  std::string file = ReadBytes(PosixPath("teacher_msg.dat"));
+  std::string file = ReadWholeFile(PosixPath("teacher_msg.dat"));
   ASSERT_EQ(file.size(), 2192u);
   EXPECT_EQ(file.substr(40, 4), Utf16Bytes(u"3") + std::string(2, '\0'));
   EXPECT_EQ(file.substr(2128, 2), Utf16Bytes(u"0"));

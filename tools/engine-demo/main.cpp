@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "Fetchor.h"
+#include "Files.h"
 #include "LocalFileServer.h"
+#include "TempFolder.h"
 #include "winapi/paths.h"
 
 namespace {
