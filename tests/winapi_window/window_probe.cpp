@@ -6,9 +6,12 @@
 //   window_probe close <title part> <pid> the same, posting WM_CLOSE to it
 //   window_probe crash <title>            shows a window and dies without
 //                                         cleaning up
+//   window_probe screen                   prints the screen's size and work
+//                                         area: "<cx> <cy> <l> <t> <r> <b>"
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +46,14 @@ int main(int argc, char** argv) {
     Search search{mode == "close", winapi::FromUtf8(argv[2]), static_cast<DWORD>(std::atoi(argv[3])), 0};
     EnumWindows(BringMatchForward, reinterpret_cast<LPARAM>(&search));
     return search.found ? 0 : 1;
+  }
+  if (mode == "screen" && argc == 2) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("%d %d %ld %ld %ld %ld\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                static_cast<long>(work.left), static_cast<long>(work.top), static_cast<long>(work.right),
+                static_cast<long>(work.bottom));
+    return 0;
   }
   if (mode == "crash" && argc == 3) {
     WNDCLASSEXW windowClass{};
