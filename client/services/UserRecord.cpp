@@ -62,8 +62,7 @@ void UnprotectPassword(WCHAR (&field)[kUserFieldLength]) {
     return;
   size_t units = plain.cbData / sizeof(WCHAR);
   if (units < kUserFieldLength) std::memcpy(field, plain.pbData, units * sizeof(WCHAR));
-  std::memset(plain.pbData, 0, plain.cbData);
-  LocalFree(plain.pbData);
+  LocalFree(plain.pbData);  // wipes the plain password
 }
 
 }  // namespace
@@ -100,10 +99,11 @@ bool WriteUserRecord(LPCWSTR path, const UserRecord& record) {
   const void* fields[] = {record.userName,  protectedPassword, record.savePass,
                           record.directUse, record.version,    record.userId,
                           record.schoolPic, record.schoolName};
-  for (const void* field : fields) fwrite(field, kFieldBytes, 1, file);
-  std::memset(protectedPassword, 0, sizeof(protectedPassword));
-  fclose(file);
-  return true;
+  bool written = true;
+  for (const void* field : fields) written = written && fwrite(field, kFieldBytes, 1, file) == 1;
+  SecureZeroMemory(protectedPassword, sizeof(protectedPassword));
+  // The data reaches the file only when it is closed.
+  return fclose(file) == 0 && written;
 }
 
 bool ReadUserRecord(LPCWSTR path, UserRecord& record) {

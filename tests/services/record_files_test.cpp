@@ -153,6 +153,8 @@ TEST_F(RecordFiles, ShortAndMissingUserFiles) {
   EXPECT_FALSE(ReadUserRecord(Path(u"missing.dat").c_str(), untouched));
   EXPECT_EQ(Field(untouched.password), u"x");
   EXPECT_FALSE(WriteUserRecord(Path(u"no-folder\\userCfg.dat").c_str(), untouched));
+  // A disk that takes nothing: the write fails although the file opened.
+  EXPECT_FALSE(WriteUserRecord(u"Z:\\dev\\full", untouched));
 }
 
 // The notice of the signed-in user, from a server and through its file.
@@ -220,6 +222,7 @@ TEST_F(NoticeFiles, TheFileHoldsTheWholeRecordWithItsReservedBytes) {
 
   EXPECT_FALSE(ReadNoticeFile(Path(u"missing_msg.dat")));
   EXPECT_FALSE(WriteNoticeFile(Path(u"no-folder\\teacher_msg.dat")));
+  EXPECT_FALSE(WriteNoticeFile(u"Z:\\dev\\full"));
 }
 
 TEST_F(NoticeFiles, AShortOrUnterminatedFileStaysWithinItsFields) {

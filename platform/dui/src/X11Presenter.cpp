@@ -21,7 +21,6 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
-#include "Keys.h"
 #include "Presenter.h"
 #include "UiThread.h"
 #include "dui/UIManager.h"
