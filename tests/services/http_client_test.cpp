@@ -199,6 +199,9 @@ TEST(TextConversions, Utf8AndAnsiRoundTrips) {
   EXPECT_EQ(Utf8ToWide("\xE7\x8E\x8B \xE8\x80\x81\xE5\xB8\x88"), u"王 老师");
   EXPECT_EQ(AnsiToUtf8(winapi::ToAnsi(u"王 老师 ab")), "\xE7\x8E\x8B \xE8\x80\x81\xE5\xB8\x88 ab");
   EXPECT_EQ(AnsiToUtf8(""), "");
+  // Texts end at their first NUL; bytes that are no UTF-8 become U+FFFD.
+  EXPECT_EQ(Utf8ToWide(std::string("ab\0cd", 5)), u"ab");
+  EXPECT_EQ(Utf8ToWide("a\xFF"), u"a\uFFFD");
   // A character the ANSI code page cannot hold was lost when the text was
   // narrowed; what reaches the conversion is the replacement.
   EXPECT_EQ(AnsiToUtf8(winapi::ToAnsi(u"한")), "?");
