@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   testsupport::TempFolder work("vq-engine-bench-");
-  std::string source = work.path() + "/source";
+  std::string source = work.posix() + "/source";
   fs::create_directories(source);
   std::printf("Generating %lld MiB in %s ...\n", mib, source.c_str());
   testsupport::WritePatternFile(source + "/large.bin", size);
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   PlainRpc rpc(program.Secret());
-  std::string rpcDir = work.path() + "/plain-rpc";
+  std::string rpcDir = work.posix() + "/plain-rpc";
   std::string gid;
 
   std::vector<Contender> contenders = {
@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
        program.DownloadPath() + "/large.bin", {}},
       {"aria2 daemon, plain RPC", [&] { return TimePlainRpc(rpc, url, rpcDir); },
        rpcDir + "/large.bin", {}},
-      {"curl alone", [&] { return TimeCurl(url, work.path() + "/curl.bin"); },
-       work.path() + "/curl.bin", {}},
+      {"curl alone", [&] { return TimeCurl(url, work.posix() + "/curl.bin"); },
+       work.posix() + "/curl.bin", {}},
   };
   // Each round runs the three in a rotated order, so that none always pays
   // for the write-back of the others' files.

@@ -79,7 +79,7 @@ TEST_F(DialogsTest, ConfirmGivesOneCancelAndCloseGiveZero) {
 
 TEST_F(DialogsTest, ButtonNamesCountWhateverTheirCase) {
   TempFolder temp("dui_dialogs_");
-  fs::path folder = temp.path();
+  fs::path folder = temp.posix();
   fs::create_directories(folder / "Resources/skins");
   std::ofstream(folder / "Resources/skins/msg2.xml")
       << "<Window size='300,120'><HorizontalLayout><Text name='MessageText'/>"
@@ -145,7 +145,7 @@ TEST_F(DialogsTest, ToastClosesItselfAfterItsTimeAndIgnoresClicks) {
 TEST_F(DialogsTest, ALinkOpensThroughTheShellAndTheWindowStays) {
   // The desktop's opener is a script of ours that notes what it was given.
   TempFolder temp("dui_opener_");
-  fs::path folder = temp.path();
+  fs::path folder = temp.posix();
   fs::path opened = folder / "opened.txt";
   {
     std::ofstream script(folder / "xdg-open");

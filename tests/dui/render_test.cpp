@@ -50,7 +50,7 @@ TEST(RenderTest, SavedPngShowsBackgroundAndText) {
   pm.Render(300, 120);
   ASSERT_TRUE(pm.SaveToPng(dir.windows(u"window.png").c_str()));
 
-  cairo_surface_t* png = cairo_image_surface_create_from_png((dir.path() + "/window.png").c_str());
+  cairo_surface_t* png = cairo_image_surface_create_from_png((dir.posix() + "/window.png").c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png), 300);
   EXPECT_EQ(cairo_image_surface_get_height(png), 120);
@@ -68,7 +68,7 @@ TEST(RenderTest, SavedPngShowsBackgroundAndText) {
 
 TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   TempFolder dir("dui_test_");
-  WritePng((dir.path() + "/red.png"), 24, 16, 1, 0, 0);
+  WritePng((dir.posix() + "/red.png"), 24, 16, 1, 0, 0);
   Gdiplus::Bitmap picture(dir.windows(u"red.png").c_str());
   ASSERT_EQ(picture.GetLastStatus(), Gdiplus::Ok);
   EXPECT_EQ(picture.GetWidth(), 24u);
@@ -93,7 +93,7 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   // A missing file draws nothing until it appears.
   frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 75, 25), 0xFF000000u);
-  WritePng((dir.path() + "/green.png"), 8, 8, 0, 1, 0);
+  WritePng((dir.posix() + "/green.png"), 8, 8, 0, 1, 0);
   frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 75, 25), 0xFF00FF00u);
 
@@ -113,7 +113,7 @@ TEST(RenderTest, MissingOrBrokenPicturesReportAStatus) {
   HBITMAP handle = reinterpret_cast<HBITMAP>(1);
   EXPECT_NE(missing.GetHBITMAP(Gdiplus::Color(0), &handle), Gdiplus::Ok);
   EXPECT_EQ(handle, nullptr);
-  FILE* f = fopen((dir.path() + "/broken.jpg").c_str(), "w");
+  FILE* f = fopen((dir.posix() + "/broken.jpg").c_str(), "w");
   fputs("not a picture", f);
   fclose(f);
   Gdiplus::Bitmap broken(dir.windows(u"broken.jpg").c_str());

@@ -193,7 +193,7 @@ TEST(WindowTest, AWindowSavesAsPng) {
   TestWindow window;
   HWND hwnd = window.Make();
   testsupport::TempFolder folder("dui_window_");
-  std::string path = folder.path() + "/window.png";
+  std::string path = folder.posix() + "/window.png";
   ASSERT_TRUE(SaveWindowAsPng(hwnd, winapi::WindowsPath(path).c_str()));
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);

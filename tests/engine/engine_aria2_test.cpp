@@ -40,10 +40,10 @@ class EngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     files_ = new TempFolder("vq-engine-files-");
-    testsupport::WritePatternFile(files_->path() + "/small.bin", SmallSize);
-    testsupport::WritePatternFile(files_->path() + "/slow.bin", SlowSize);
-    server_ = new LocalFileServer(files_->path());
-    slowServer_ = new LocalFileServer(files_->path(), SlowRate);
+    testsupport::WritePatternFile(files_->posix() + "/small.bin", SmallSize);
+    testsupport::WritePatternFile(files_->posix() + "/slow.bin", SlowSize);
+    server_ = new LocalFileServer(files_->posix());
+    slowServer_ = new LocalFileServer(files_->posix(), SlowRate);
   }
   static void TearDownTestSuite() {
     delete slowServer_;
@@ -132,7 +132,7 @@ TEST_F(EngineTest, StartsAria2HiddenAndDownloadsToCompletion) {
   EXPECT_EQ(state.uri, url);
   std::string fullPath = folder_.DownloadPath() + "/small.bin";
   EXPECT_EQ(state.path, fullPath.substr(10));
-  EXPECT_EQ(ReadWholeFile(fullPath), ReadWholeFile(files_->path() + "/small.bin"));
+  EXPECT_EQ(ReadWholeFile(fullPath), ReadWholeFile(files_->posix() + "/small.bin"));
   EXPECT_TRUE(Listed(engine_.GetStoppedListDLState(), gid));
   EXPECT_FALSE(Listed(engine_.GetActiveListDLState(), gid));
 }

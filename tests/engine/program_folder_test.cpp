@@ -51,7 +51,7 @@ class RpcSecretTest : public ::testing::Test {
   }
 
   testsupport::TempFolder folder_{"vq-secret-"};
-  const std::string dir_ = folder_.path();
+  const std::string dir_ = folder_.posix();
 };
 
 TEST_F(RpcSecretTest, ReadsTheLastSecretLineAndIgnoresComments) {

@@ -42,7 +42,7 @@ TEST(GetExeDir, ProgramFolderWithAndWithoutBackslash) {
 
 TEST(FileExists, OnlyFilesCount) {
   TempFolder temp;
-  std::ofstream(temp.path() + "/file.txt") << "x";
+  std::ofstream(temp.posix() + "/file.txt") << "x";
   EXPECT_TRUE(FileExists(temp.windows(u"file.txt")));
   EXPECT_FALSE(FileExists(temp.windows()));
   EXPECT_FALSE(FileExists(temp.windows(u"missing.txt")));
@@ -52,19 +52,19 @@ TEST(FileExists, OnlyFilesCount) {
 class DefaultBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseFakeDesktop(env_, temp_.path());
+    UseFakeDesktop(env_, temp_.posix());
   }
 
   void InstallDefaultBrowser() {
-    std::string bin = temp_.path() + "/bin";
+    std::string bin = temp_.posix() + "/bin";
     std::filesystem::create_directories(bin);
     std::ofstream(bin + "/fakebrowser") << "#!/bin/sh\n";
     chmod((bin + "/fakebrowser").c_str(), 0755);
-    std::filesystem::create_directories(temp_.path() + "/data/applications");
-    std::ofstream(temp_.path() + "/data/applications/fake.desktop")
+    std::filesystem::create_directories(temp_.posix() + "/data/applications");
+    std::ofstream(temp_.posix() + "/data/applications/fake.desktop")
         << "[Desktop Entry]\nType=Application\nName=Fake\nExec=" << bin << "/fakebrowser %u\n";
-    std::filesystem::create_directories(temp_.path() + "/config");
-    std::ofstream(temp_.path() + "/config/mimeapps.list")
+    std::filesystem::create_directories(temp_.posix() + "/config");
+    std::ofstream(temp_.posix() + "/config/mimeapps.list")
         << "[Default Applications]\nx-scheme-handler/http=fake.desktop\n";
   }
 

@@ -149,11 +149,11 @@ TEST(HttpDownloadToFile, WritesTheBodyEvenOfAnErrorPage) {
   });
   std::string picture = winapi::ToAnsi(folder.windows(u"school.jpg"));
   ASSERT_EQ(HttpDownloadToFile(server.Url("/picture").c_str(), picture.c_str()), 0);
-  EXPECT_EQ(ReadWholeFile(folder.path() + "/school.jpg"), std::string("\x89PNG\0data", 9));
+  EXPECT_EQ(ReadWholeFile(folder.posix() + "/school.jpg"), std::string("\x89PNG\0data", 9));
 
   std::string page = winapi::ToAnsi(folder.windows(u"missing.jpg"));
   ASSERT_EQ(HttpDownloadToFile(server.Url("/missing").c_str(), page.c_str()), 0);
-  EXPECT_EQ(ReadWholeFile(folder.path() + "/missing.jpg"), kErrorPage);
+  EXPECT_EQ(ReadWholeFile(folder.posix() + "/missing.jpg"), kErrorPage);
 }
 
 TEST(HttpDownloadToFile, AMissingFolderOrAFailedTransferGivesMinusOne) {
@@ -161,7 +161,7 @@ TEST(HttpDownloadToFile, AMissingFolderOrAFailedTransferGivesMinusOne) {
   TestHttpServer server([](const RecordedRequest&) { return Reply(200, "data"); });
   std::string intoMissing = winapi::ToAnsi(folder.windows(u"no-such-folder\\school.jpg"));
   EXPECT_EQ(HttpDownloadToFile(server.Url("/").c_str(), intoMissing.c_str()), -1);
-  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/no-such-folder"));
+  EXPECT_FALSE(std::filesystem::exists(folder.posix() + "/no-such-folder"));
   EXPECT_TRUE(server.Requests().empty()) << "nothing is fetched when the file cannot be made";
 
   RefusingPort refusing;

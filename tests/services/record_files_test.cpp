@@ -33,10 +33,10 @@ std::u16string Field(const WCHAR* field) { return std::u16string(field); }
 // Every test gets its own data-protection key under a temporary home.
 class RecordFiles : public ::testing::Test {
  protected:
-  void SetUp() override { env_.Set("XDG_CONFIG_HOME", (temp_.path() + "/config").c_str()); }
+  void SetUp() override { env_.Set("XDG_CONFIG_HOME", (temp_.posix() + "/config").c_str()); }
 
   std::u16string Path(const std::u16string& name) const { return temp_.windows(name); }
-  std::string PosixPath(const std::string& name) const { return temp_.path() + "/" + name; }
+  std::string PosixPath(const std::string& name) const { return temp_.posix() + "/" + name; }
 
   TempFolder temp_;
   ScopedEnv env_;
@@ -113,7 +113,7 @@ TEST_F(RecordFiles, AProtectedPasswordOfAnotherKeyOrChangedReadsAsEmpty) {
   EXPECT_EQ(Field(read.userName), u"王 老师");
 
   // Another user's key.
-  env_.Set("XDG_CONFIG_HOME", (temp_.path() + "/other").c_str());
+  env_.Set("XDG_CONFIG_HOME", (temp_.posix() + "/other").c_str());
   UserRecord other = MakeDefaultUserRecord();
   ASSERT_TRUE(ReadUserRecord(Path(u"userCfg.dat").c_str(), other));
   EXPECT_EQ(Field(other.password), u"");

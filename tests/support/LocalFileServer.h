@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+// What its users serve: generated files in a temporary folder.
+#include "Files.h"
+#include "TempFolder.h"
+
 namespace testsupport {
 
 class ChildProcess;

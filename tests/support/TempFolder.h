@@ -16,7 +16,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   // The folder in POSIX form.
-  const std::string& path() const { return path_; }
+  const std::string& posix() const { return path_; }
   // The folder, or a path under it, in the Windows form (drive Z:).
   std::u16string windows(const std::u16string& under = u"") const;
 

@@ -35,7 +35,7 @@ class ProcessTest : public ::testing::Test {
   }
 
   testsupport::TempFolder folder_{"vq-process-"};
-  const std::string dir_ = folder_.path();
+  const std::string dir_ = folder_.posix();
 };
 
 TEST_F(ProcessTest, ArgumentsArriveSplitAndMappedPathsInPosixForm) {

@@ -14,9 +14,9 @@ namespace {
 
 class CryptTest : public ::testing::Test {
  protected:
-  void SetUp() override { env_.Set("XDG_CONFIG_HOME", (temp_.path() + "/config").c_str()); }
+  void SetUp() override { env_.Set("XDG_CONFIG_HOME", (temp_.posix() + "/config").c_str()); }
 
-  std::string KeyFile() const { return temp_.path() + "/config/velquin/protect.key"; }
+  std::string KeyFile() const { return temp_.posix() + "/config/velquin/protect.key"; }
 
   static std::string Protect(const std::string& plain, DATA_BLOB* entropy = nullptr) {
     DATA_BLOB in{static_cast<DWORD>(plain.size()),

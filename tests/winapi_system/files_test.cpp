@@ -24,7 +24,7 @@ TEST(FilesTest, FoldersAndFilesOnMappedPathsWithBlanksAndChinese) {
   TempFolder temp;
   std::u16string folder = temp.windows(u"课件 1");
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  EXPECT_TRUE(IsFolder(temp.path() + "/课件 1"));
+  EXPECT_TRUE(IsFolder(temp.posix() + "/课件 1"));
   EXPECT_FALSE(CreateDirectoryW(folder.c_str(), nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
   EXPECT_FALSE(CreateDirectoryW(temp.windows(u"missing\\child").c_str(), nullptr));
@@ -50,7 +50,7 @@ TEST(FilesTest, FoldersAndFilesOnMappedPathsWithBlanksAndChinese) {
   EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
-  EXPECT_FALSE(IsFolder(temp.path() + "/课件 1"));
+  EXPECT_FALSE(IsFolder(temp.posix() + "/课件 1"));
 }
 
 TEST(FilesTest, BadPathsFailTheWindowsWay) {
@@ -92,13 +92,13 @@ TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   ASSERT_NE(f, nullptr);
   fputs("X", f);
   fclose(f);
-  EXPECT_EQ(testsupport::ReadWholeFile(temp.path() + "/rec.dat"), "Xbc");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/rec.dat"), "Xbc");
 
   // Narrow paths are in the ANSI code page: "书" is CA E9 in GBK.
   std::string narrowFolder = winapi::ToAnsi(temp.windows(u"书"));
   EXPECT_EQ(_access(narrowFolder.c_str(), 0), -1);
   EXPECT_EQ(_mkdir(narrowFolder.c_str()), 0);
-  EXPECT_TRUE(IsFolder(temp.path() + "/书"));
+  EXPECT_TRUE(IsFolder(temp.posix() + "/书"));
   EXPECT_EQ(_access(narrowFolder.c_str(), 0), 0);
   std::string narrowFile = narrowFolder + "\\a.7z";
   FILE* g = winapi::crt::fopen(narrowFile.c_str(), "wb");

@@ -43,9 +43,9 @@ class FindTest : public ::testing::Test {
   void SetUp() override {
     // MyCaChe/book1, book10 (with a file and a sub-folder), notes.txt, Readme
     for (const char* folder : {"MyCaChe/book1", "MyCaChe/book10/deep"})
-      std::filesystem::create_directories(temp_.path() + "/" + folder);
+      std::filesystem::create_directories(temp_.posix() + "/" + folder);
     for (const char* file : {"MyCaChe/notes.txt", "MyCaChe/Readme", "MyCaChe/book10/page.html"})
-      std::ofstream(temp_.path() + "/" + file) << "12345";
+      std::ofstream(temp_.posix() + "/" + file) << "12345";
   }
   std::u16string Cache(const std::u16string& under = u"") const {
     return temp_.windows(under.empty() ? u"MyCaChe" : u"MyCaChe\\" + under);
@@ -121,7 +121,7 @@ TEST_F(FindTest, FileFinderWalksInTheMfcWay) {
 
 TEST_F(FindTest, FreeSpaceOfTheDriveHoldingAFolder) {
   struct statvfs info;
-  ASSERT_EQ(statvfs(temp_.path().c_str(), &info), 0);
+  ASSERT_EQ(statvfs(temp_.posix().c_str(), &info), 0);
   ULARGE_INTEGER forCaller, total, totalFree;
   ASSERT_TRUE(GetDiskFreeSpaceExW(Cache().c_str(), &forCaller, &total, &totalFree));
   EXPECT_EQ(total.QuadPart, info.f_blocks * info.f_frsize);
@@ -132,7 +132,7 @@ TEST_F(FindTest, FreeSpaceOfTheDriveHoldingAFolder) {
 
   // "Z:" alone is the current folder's drive, as on Windows.
   std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(temp_.path());
+  std::filesystem::current_path(temp_.posix());
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
   ASSERT_TRUE(GetDiskFreeSpaceW(u"Z:", &sectorsPerCluster, &bytesPerSector, &freeClusters,
                                 &totalClusters));

@@ -27,24 +27,24 @@ void WriteFile(const std::string& path, const std::string& text) {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    UseFakeDesktop(env_, temp_.path());
+    UseFakeDesktop(env_, temp_.posix());
   }
 
   // A browser program and its desktop file; `exec` is the Exec line with
   // @ standing for the program's folder.
   void InstallApp(const std::string& id, std::string exec) {
-    std::string bin = temp_.path() + "/bin";
+    std::string bin = temp_.posix() + "/bin";
     std::filesystem::create_directories(bin);
     WriteFile(bin + "/fakebrowser", "#!/bin/sh\n");
     chmod((bin + "/fakebrowser").c_str(), 0755);
     for (size_t at; (at = exec.find('@')) != std::string::npos;) exec.replace(at, 1, bin);
-    WriteFile(temp_.path() + "/data/applications/" + id,
+    WriteFile(temp_.posix() + "/data/applications/" + id,
               "[Desktop Entry]\nType=Application\nName=Fake\nExec=" + exec +
                   "\n[Desktop Action New]\nExec=nothing\n");
   }
 
   void MakeDefaultBrowser(const std::string& id) {
-    WriteFile(temp_.path() + "/config/mimeapps.list",
+    WriteFile(temp_.posix() + "/config/mimeapps.list",
               "[Default Applications]\nx-scheme-handler/http=" + id + "\n");
   }
 

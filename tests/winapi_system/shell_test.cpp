@@ -29,15 +29,15 @@ bool Succeeded(HINSTANCE result) { return reinterpret_cast<intptr_t>(result) > 3
 class ShellExecuteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(temp_.path() + "/程序 dir");
+    std::filesystem::create_directories(temp_.posix() + "/程序 dir");
     program_ = temp_.windows(u"程序 dir\\report args.exe");
-    WriteScript(temp_.path() + "/程序 dir/report args.exe",
+    WriteScript(temp_.posix() + "/程序 dir/report args.exe",
                 "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$VQ_REPORT\"\n");
     env_.Set("VQ_REPORT", fifo_.path().c_str());
   }
 
   TempFolder temp_;
-  FifoReader fifo_{temp_.path() + "/report.fifo"};
+  FifoReader fifo_{temp_.posix() + "/report.fifo"};
   ScopedEnv env_;
   std::u16string program_;
 };
@@ -61,14 +61,14 @@ TEST_F(ShellExecuteTest, ProgramGetsExactlyTheIntendedArguments) {
     ASSERT_TRUE(Succeeded(result));
     Lines lines = fifo_.ReadLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], temp_.path());
+    EXPECT_EQ(lines[0], temp_.posix());
     EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), c.args) << winapi::ToUtf8(c.parameters);
   }
 }
 
 TEST_F(ShellExecuteTest, AddressGoesToTheDesktopBrowser) {
   // The desktop of a fake home, whose browser is the reporting program.
-  const std::string& home = temp_.path();
+  const std::string& home = temp_.posix();
   for (auto [name, value] : {std::pair{"HOME", home}, {"XDG_CONFIG_HOME", home + "/config"},
                              {"XDG_DATA_HOME", home + "/data"}, {"XDG_DATA_DIRS", home + "/share"},
                              {"XDG_CONFIG_DIRS", home + "/etc"},

@@ -30,7 +30,7 @@ std::vector<DWORD> FindByName(const std::u16string& name) {
 // Starts /bin/sleep through a link with the given name, as the engine starts
 // aria2c.exe.
 PROCESS_INFORMATION StartUnderName(const TempFolder& temp, const std::u16string& name) {
-  std::filesystem::create_symlink("/bin/sleep", temp.path() + "/" + winapi::ToUtf8(name));
+  std::filesystem::create_symlink("/bin/sleep", temp.posix() + "/" + winapi::ToUtf8(name));
   std::u16string program = temp.windows(name);
   std::u16string commandLine = u"\"" + program + u"\" 30";
   STARTUPINFOW startup = {};

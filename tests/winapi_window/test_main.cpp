@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   testsupport::TempFolder runtime("winapi-window-tests-");
-  if (!runtime.path().empty()) setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  if (!runtime.posix().empty()) setenv("XDG_RUNTIME_DIR", runtime.posix().c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
