@@ -152,16 +152,16 @@ int main() {
   // First frames: a fresh data folder for every view, so no run starts warm.
   const int kRounds = 7;
   std::vector<double> ours, bare;
-  OursFirstFrameMs(url, folders.path() + "/warm-ours");
-  BareViewFirstFrameMs(url, folders.path() + "/warm-bare");
+  OursFirstFrameMs(url, folders.posix() + "/warm-ours");
+  BareViewFirstFrameMs(url, folders.posix() + "/warm-bare");
   for (int round = 0; round < kRounds; ++round) {
     std::string tag = std::to_string(round);
     if (round % 2 == 0) {
-      ours.push_back(OursFirstFrameMs(url, folders.path() + "/ours" + tag));
-      bare.push_back(BareViewFirstFrameMs(url, folders.path() + "/bare" + tag));
+      ours.push_back(OursFirstFrameMs(url, folders.posix() + "/ours" + tag));
+      bare.push_back(BareViewFirstFrameMs(url, folders.posix() + "/bare" + tag));
     } else {
-      bare.push_back(BareViewFirstFrameMs(url, folders.path() + "/bare" + tag));
-      ours.push_back(OursFirstFrameMs(url, folders.path() + "/ours" + tag));
+      bare.push_back(BareViewFirstFrameMs(url, folders.posix() + "/bare" + tag));
+      ours.push_back(OursFirstFrameMs(url, folders.posix() + "/ours" + tag));
     }
   }
   double oursMedian = Percentile(ours, 0.5), bareMedian = Percentile(bare, 0.5);
@@ -183,7 +183,7 @@ int main() {
   CefWindowInfo info;
   info.SetAsChild(host, RECT{0, 0, 1280, 800});
   CefRequestContextSettings contextSettings;
-  contextSettings.cache_path = folders.path() + "/bridge";
+  contextSettings.cache_path = folders.posix() + "/bridge";
   CefBrowserHost::CreateBrowser(info, handler.get(), url, CefBrowserSettings(),
                                 CefRequestContext::CreateContext(contextSettings, nullptr));
   SpinUntil([&] { return GetWindow(host, GW_CHILD) != nullptr; });
