@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "BrowserTestSupport.h"
 #include "MouseHook.h"
@@ -252,6 +253,25 @@ TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
   SettleUiThread();
   EXPECT_TRUE(handler->browserList.empty());
   EXPECT_FALSE(handler->Browser()->GetHost()->GetWindowHandle());
+}
+
+// A host window that goes at once, before its browser's view exists or
+// before the view was embedded, takes the browser along and leaves the
+// program and the layer working.
+TEST_F(HandlerTest, AHostWindowThatClosesAtOnceTakesItsBrowserAlong) {
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  for (bool waitForView : {false, true}) {
+    HostWindow host(u"host", kHostRect);
+    handler->hostWindow = host.hwnd();
+    int created = handler->created;
+    CreateBrowserIn(host, handler.get(), pages_.Url("blank.html"));
+    // Waiting without handling messages: the embedding is still queued.
+    while (waitForView && handler->created == created) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return handler->created > 0 && handler->closed == handler->created; }));
+  HostWindow host(u"host", kHostRect);
+  CefRefPtr<RecordingHandler> after = new RecordingHandler();
+  Open(after, host, "blank.html");
 }
 
 }  // namespace

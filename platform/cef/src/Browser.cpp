@@ -67,6 +67,7 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
   int width = std::max(info.width, 1), height = std::max(info.height, 1);
   if (info.parent_window) {
     window_ = CreateBrowserWindow(info, this);
+    hasWindow_ = true;
     if (!Layer().offscreen) socket = winapi::NativeWindowOf(info.parent_window);
     RECT rect{};
     GetWindowRect(window_, &rect);
@@ -79,7 +80,11 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
 }
 
 void BrowserImpl::CreateView(unsigned long socket, int width, int height, const std::string& url) {
-  if (closing_) return;  // the child window went before the view came
+  // The child window went before the view came: no view is made.
+  if (closing_ || (hasWindow_ && !window_)) {
+    closing_ = true;
+    return;
+  }
   WebKitWebContext* webContext = context_->WebContext();
   if (!webContext) return;
   WebKitSettings* webSettings = webkit_settings_new();

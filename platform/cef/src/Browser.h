@@ -107,6 +107,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   GtkWidget* toplevel_ = nullptr;  // GtkPlug or GtkOffscreenWindow
   bool offscreen_ = false;
   bool closing_ = false;
+  bool hasWindow_ = false;  // made with a parent (set before the view is)
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -1,6 +1,7 @@
 #include "UiThread.h"
 
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -46,6 +47,11 @@ bool StartUiThread(std::function<void()> setUp) {
       started.set_value(false);
       return;
     }
+    // The views live in windows of another client (our presenter), which
+    // may go at any moment; a request on a window gone meanwhile must not
+    // end the program, so X errors on GDK's connection are ignored for
+    // good (an error trap that is never popped).
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     g_threadId = std::this_thread::get_id();
     g_loop = g_main_loop_new(nullptr, FALSE);
     g_running = true;
