@@ -17,7 +17,7 @@ namespace cef_layer {
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view);
 void WatchViewPointer(GtkWidget* toplevel, BrowserImpl* browser);
-void UnwatchViewPointer(GtkWidget* toplevel);
+void UnwatchViewPointer(BrowserImpl* browser);
 
 namespace {
 
@@ -103,6 +103,9 @@ void BrowserImpl::CreateView(unsigned long socket, int width, int height, const 
     gtk_window_set_default_size(GTK_WINDOW(toplevel_), width, height);
     g_signal_connect(toplevel_, "delete-event", G_CALLBACK(KeepPlug), nullptr);
   }
+  // Kept until the view closes, also when GTK destroys the window first
+  // (its X window went with an embedder that closed).
+  g_object_ref(toplevel_);
   gtk_container_add(GTK_CONTAINER(toplevel_), GTK_WIDGET(view_));
   ConnectViewSignals(this, view_);
   gtk_widget_show_all(toplevel_);
@@ -124,8 +127,9 @@ void BrowserImpl::DestroyView() {
   CefRefPtr<BrowserImpl> keep = this;
   g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   webkit_web_view_try_close(view_);
-  UnwatchViewPointer(toplevel_);
+  UnwatchViewPointer(this);
   gtk_widget_destroy(toplevel_);
+  g_object_unref(toplevel_);
   g_object_unref(view_);
   view_ = nullptr;
   toplevel_ = nullptr;
