@@ -116,6 +116,9 @@ TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
   ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=link") != std::string::npos; }));
   browser->GetMainFrame()->ExecuteJavaScript("window.open('links.html?from=open', 'other');", "", 1);
   ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=open") != std::string::npos; }));
+  // Also a window a timer asks for, with no user gesture behind it.
+  browser->GetMainFrame()->ExecuteJavaScript("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "", 1);
+  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=timer") != std::string::npos; }));
   SettleUiThread();
   EXPECT_EQ(handler->created, 1);
   EXPECT_EQ(handler->browserList.size(), 1u);

@@ -28,6 +28,9 @@ std::list<CefRefPtr<BrowserImpl>>& LiveBrowsers() {
 }
 
 void ApplySettings(WebKitSettings* webSettings, const CefBrowserSettings& settings) {
+  // Every window a page asks for reaches the client's OnBeforePopup, as
+  // with Chromium's content layer, which has no pop-up blocker.
+  webkit_settings_set_javascript_can_open_windows_automatically(webSettings, TRUE);
   auto state = [&](cef_state_t value, const char* property) {
     if (value != STATE_DEFAULT) g_object_set(webSettings, property, value == STATE_ENABLED, nullptr);
   };
