@@ -70,6 +70,8 @@ TEST(BrowserProcessTest, ASubProcessReturnsAtOnceWithTheFiveSwitchesFromAnyFolde
   }
   // Without a process type it is the browser process.
   EXPECT_EQ(RunProgram(Quoted(program)).output, "browser process\n");
+  // Without a display the layer does not start, and says so.
+  EXPECT_EQ(RunProgram("env -u DISPLAY " + Quoted(program) + " page /tmp/unused http://127.0.0.1:1/ 2>/dev/null").exitCode, 2);
 }
 
 TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitProcess) {

@@ -189,10 +189,7 @@ bool BrowserImpl::TryCloseBrowser() {
   return false;
 }
 
-bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
-  return that && that->GetIdentifier() == GetIdentifier() &&
-         dynamic_cast<BrowserImpl*>(that.get()) == this;
-}
+bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) { return that.get() == static_cast<CefBrowser*>(this); }
 
 CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
   std::lock_guard<std::mutex> lock(ownedMutex_);
