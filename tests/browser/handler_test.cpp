@@ -112,13 +112,19 @@ TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "links.html");
   CefRefPtr<CefBrowser> browser = handler->Browser();
-  browser->GetMainFrame()->ExecuteJavaScript("document.getElementById('targeted').click();", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=link") != std::string::npos; }));
-  browser->GetMainFrame()->ExecuteJavaScript("window.open('links.html?from=open', 'other');", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=open") != std::string::npos; }));
+  // Runs the script and waits until the page it opens has loaded in this
+  // browser (the address changes before the new page is in).
+  auto opens = [&](const std::string& script, const std::string& mark) {
+    int loads = handler->loadsEnded;
+    browser->GetMainFrame()->ExecuteJavaScript(script, "", 1);
+    return PumpUntil([&] {
+      return handler->loadsEnded > loads && browser->GetMainFrame()->GetURL().ToString().find(mark) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(opens("document.getElementById('targeted').click();", "from=link"));
+  EXPECT_TRUE(opens("window.open('links.html?from=open', 'other');", "from=open"));
   // Also a window a timer asks for, with no user gesture behind it.
-  browser->GetMainFrame()->ExecuteJavaScript("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=timer") != std::string::npos; }));
+  EXPECT_TRUE(opens("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "from=timer"));
   SettleUiThread();
   EXPECT_EQ(handler->created, 1);
   EXPECT_EQ(handler->browserList.size(), 1u);
