@@ -122,6 +122,8 @@ TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitPro
   }
   CefShutdown();
   EXPECT_EQ(WebKitChildCount(), 0);
+  // The layer starts once per process.
+  EXPECT_FALSE(CefInitialize(args, settings, app.get(), nullptr));
 }
 
 TEST(BrowserProcessTest, RequestContextsKeepTheirOwnCookiesAndPersistentOnesSurviveARestart) {
