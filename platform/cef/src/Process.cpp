@@ -1,7 +1,7 @@
 // Process entry points: sub-process detection, start and end of the layer.
 #include <dirent.h>
-#include <glib.h>
 #include <dlfcn.h>
+#include <glib.h>
 #include <signal.h>
 #include <unistd.h>
 
