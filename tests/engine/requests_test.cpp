@@ -4,6 +4,7 @@
 
 #include "AriaReplies.h"
 #include "AriaRequests.h"
+#include "base64encoder.h"
 
 namespace {
 
@@ -96,6 +97,28 @@ TEST(StatusQueryTest, ParametersGoBase64ThenPercentEncoded) {
             endpoint +
                 "?method=aria2.tellStatus&id=1&params="
                 "WyJ0b2tlbjpzM2NyM3QiLCIyMDg5YjA1ZWNjYTNkODI5Il0%3D");
+}
+
+// A hand-edited secret may hold any byte; the query's parameters must stay
+// the JSON array aria2 expects.
+TEST(StatusQueryTest, TheTokenIsWrittenAsAJsonText) {
+  const std::string endpoint = "http://127.0.0.1:10086/jsonrpc";
+  const std::string prefix = endpoint + "?method=aria2.tellStatus&id=1&params=";
+  struct Case {
+    std::string token, params;
+  } cases[] = {
+      {"token:s3cr3t", R"(["token:s3cr3t","2089b05ecca3d829"])"},
+      {"token:a\"b", R"(["token:a\"b","2089b05ecca3d829"])"},
+      {"token:a\\b", R"(["token:a\\b","2089b05ecca3d829"])"},
+      {"token:\"],\"x", R"(["token:\"],\"x","2089b05ecca3d829"])"},
+      {"token:tab\there", R"(["token:tab\there","2089b05ecca3d829"])"},
+      {"token:\xE5\xAF\x86", "[\"token:\xE5\xAF\x86\",\"2089b05ecca3d829\"]"},
+  };
+  for (const Case& c : cases) {
+    std::string address = aria2rpc::StatusQueryAddress(endpoint, c.token, "2089b05ecca3d829");
+    ASSERT_EQ(address.rfind(prefix, 0), 0u) << c.token;
+    EXPECT_EQ(base64_decode(UrlDecode(address.substr(prefix.size()))), c.params) << c.token;
+  }
 }
 
 TEST(ReplyRuleTest, AddReplyGivesTheGidOnlyForATextResultWithoutError) {
