@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -109,6 +113,99 @@ TEST(WindowRegistry, CrashedProcessLeavesNothingBehind) {
     return TRUE;
   }, reinterpret_cast<LPARAM>(&listed));
   EXPECT_FALSE(listed);
+}
+
+// Starts window_probe with the test's environment less the folder settings,
+// plus `settings`.
+pid_t SpawnProbe(std::vector<std::string> args, const std::vector<std::string>& settings) {
+  args.insert(args.begin(), WINDOW_PROBE_PATH);
+  std::vector<std::string> environment(settings);
+  for (char** variable = environ; *variable; ++variable) {
+    std::string entry = *variable;
+    std::string name = entry.substr(0, entry.find('='));
+    if (name != "XDG_RUNTIME_DIR" && name != "XDG_CACHE_HOME" && name != "HOME" &&
+        name != "VELQUIN_DEBUG_OUTPUT")
+      environment.push_back(entry);
+  }
+  std::vector<char*> argv, envp;
+  for (auto& arg : args) argv.push_back(arg.data());
+  for (auto& variable : environment) envp.push_back(variable.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, WINDOW_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()), 0);
+  return pid;
+}
+
+int ExitCodeOf(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Without a private runtime folder the registry lives in the user's cache
+// folder, where nobody else can create it first; a folder it refuses is
+// reported on the debug output.
+TEST(WindowRegistry, ProcessesWithoutAPrivateRuntimeFolderStillFindEachOther) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> settings;  // "<name>=<value>", "@" standing for the temporary folder
+    std::string openFolder;             // made open to everyone first, "" for none
+    std::string registry;               // the folder expected to hold the entries, "" for none
+    std::string reported;               // expected on the debug output, "" for nothing
+  } cases[] = {
+      {"no runtime folder", {"HOME=@/home"}, "", "@/home/.cache/velquin-windows", ""},
+      {"a cache folder", {"HOME=@/home", "XDG_CACHE_HOME=@/cache"}, "", "@/cache/velquin-windows", ""},
+      {"a runtime folder open to all", {"HOME=@/home", "XDG_RUNTIME_DIR=@/shared"}, "@/shared",
+       "@/home/.cache/velquin-windows", "refused @/shared"},
+      {"a private runtime folder", {"HOME=@/home", "XDG_RUNTIME_DIR=@/run"}, "", "@/run/velquin-windows", ""},
+      {"a registry folder planted open to all", {"HOME=@/home"}, "@/home/.cache/velquin-windows", "",
+       "refused @/home/.cache/velquin-windows"},
+  };
+  for (const Case& c : cases) {
+    char pattern[] = "/tmp/vq-registry-XXXXXX";
+    const std::string temp = mkdtemp(pattern);
+    auto expand = [&](std::string text) {
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, temp);
+      return text;
+    };
+    std::filesystem::create_directories(temp + "/home");
+    std::filesystem::create_directories(temp + "/run");
+    chmod((temp + "/run").c_str(), 0700);
+    if (!c.openFolder.empty()) {
+      std::filesystem::create_directories(expand(c.openFolder));
+      chmod(expand(c.openFolder).c_str(), 0777);
+    }
+    std::vector<std::string> settings{"VELQUIN_DEBUG_OUTPUT=" + temp + "/debug.txt"};
+    for (const std::string& setting : c.settings) settings.push_back(expand(setting));
+
+    const std::string ready = temp + "/ready";
+    pid_t holder = SpawnProbe({"hold", "pHeld", ready}, settings);
+    EXPECT_TRUE(test::PumpUntil([&] { return access(ready.c_str(), F_OK) == 0; })) << c.name;
+    std::string holderId = std::to_string(holder);
+    int closer = ExitCodeOf(SpawnProbe({"close", "pHeld", holderId}, settings));
+    EXPECT_EQ(closer, c.registry.empty() ? 1 : 0) << c.name;
+    if (closer != 0) {
+      kill(holder, SIGTERM);
+      ExitCodeOf(holder);
+    } else {
+      EXPECT_EQ(ExitCodeOf(holder), 0) << c.name << ": closed through the registry";
+      struct stat info;
+      EXPECT_EQ(stat(expand(c.registry).c_str(), &info), 0) << c.name;
+      EXPECT_EQ(info.st_mode & 0777, 0700u) << c.name;
+    }
+    std::string debug = ReadWhole(temp + "/debug.txt");
+    if (c.reported.empty())
+      EXPECT_EQ(debug, "") << c.name;
+    else
+      EXPECT_NE(debug.find(expand(c.reported)), std::string::npos) << c.name << ": " << debug;
+    std::filesystem::remove_all(temp);
+  }
 }
 
 }  // namespace
