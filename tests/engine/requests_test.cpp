@@ -153,4 +153,14 @@ TEST(ReplyRuleTest, OnlyAnErrorObjectWithATextMessageIsARefusal) {
   for (const auto& c : cases) EXPECT_EQ(RefusedWithMessage(c.reply), c.refused) << c.reply;
 }
 
+// Replies nested 200,000 deep neither give a GID nor count as a refusal.
+TEST(ReplyRuleTest, DeeplyNestedRepliesAreNoAnswer) {
+  for (const std::string unit : {"[", "{\"result\":", "{\"error\":"}) {
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) nested += unit;
+    EXPECT_EQ(AddedGid(nested), std::nullopt) << unit;
+    EXPECT_FALSE(RefusedWithMessage(nested)) << unit;
+  }
+}
+
 }  // namespace

@@ -79,6 +79,16 @@ TEST(ParseStateListTest, LongListsAreReadWholeOrUpToTheLimit) {
   EXPECT_EQ(ParseStateList(R"({"result":)" + FullStatus + "}", 1).size(), 1u);
 }
 
+// A reply nested 200,000 deep gives nothing and does not exhaust the stack.
+TEST(ParseStateListTest, DeeplyNestedRepliesGiveNoRecords) {
+  for (const std::string unit : {"[", "{\"result\":", "{\"result\":["}) {
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) nested += unit;
+    EXPECT_TRUE(ParseStateList(nested).empty()) << unit;
+    EXPECT_TRUE(ParseStateList(nested, 1).empty()) << unit;
+  }
+}
+
 TEST(ParseStateListTest, RepliesWithoutRecords) {
   const std::string replies[] = {
       "",

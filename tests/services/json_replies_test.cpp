@@ -12,6 +12,11 @@ using DuiLib::CDuiString;
 
 std::u16string Field(const WCHAR* field) { return std::u16string(field); }
 
+UserRecord Prefilled() {
+  return MakeUserRecord(u"old name", u"old pwd", u"true", u"true", u"1.0.0", u"old id",
+                        u"old pic", u"old school");
+}
+
 TEST(GetJsonValue, ReadsTopLevelStringMembersOnly) {
   struct Case {
     std::u16string reply;
@@ -46,16 +51,24 @@ TEST(GetJsonValue, ReadsTopLevelStringMembersOnly) {
 TEST(GetJsonValue, SurvivesDeepNestingAndHugeValues) {
   std::u16string deep(100000, u'[');
   EXPECT_EQ(GetJsonValue(deep, u"x"), u"");
+  for (const std::u16string& unit : {std::u16string(u"["), std::u16string(u"{\"user\":"),
+                                     std::u16string(u"{\"books\":[")}) {
+    std::u16string nested;
+    for (int i = 0; i < 200000; ++i) nested += unit;
+    EXPECT_EQ(GetJsonValue(nested, u"user"), u"");
+    UserRecord record = Prefilled();
+    ParseLoginReply(nested, record);
+    EXPECT_EQ(Field(record.userName), u"old name");
+    std::vector<BookInfo> books(12);
+    ParseBookList(nested, books);
+    EXPECT_EQ(books.size(), 12u);
+  }
 
   std::u16string value(10 * 1024 * 1024, u'a');
   EXPECT_EQ(GetJsonValue(u"{\"content\":\"" + value + u"\"}", u"content").GetLength(),
             static_cast<int>(value.size()));
 }
 
-UserRecord Prefilled() {
-  return MakeUserRecord(u"old name", u"old pwd", u"true", u"true", u"1.0.0", u"old id",
-                        u"old pic", u"old school");
-}
 
 TEST(ParseLoginReply, FillsTheUserAndLeavesWhatTheReplyLacks) {
   struct Case {
