@@ -170,7 +170,7 @@ class HostileInputTest(unittest.TestCase):
 
     def test_idle_connections_are_closed(self):
         idle = []
-        for port in [self.http_port] * 20 + [self.push_port] * 20:
+        for port in [self.http_port] * 40:
             connection = socket.create_connection(("127.0.0.1", port), timeout=IDLE_TIMEOUT * 10)
             self.addCleanup(connection.close)
             idle.append(connection)
@@ -200,6 +200,32 @@ class HostileInputTest(unittest.TestCase):
             self.assertNotIn(word, log)
 
 
+class PushLoginTimeoutTest(unittest.TestCase):
+    def test_connections_that_never_sign_in_are_closed(self):
+        sys.path.insert(0, DEMO)
+        from velquin_demo.push import PushService
+
+        service = PushService("127.0.0.1", 0)
+        service.login_timeout = IDLE_TIMEOUT
+        self.addCleanup(service.close)
+        service.start()
+        idle = [socket.create_connection(("127.0.0.1", service.port), timeout=IDLE_TIMEOUT * 10)
+                for _ in range(20)]
+        for connection in idle:
+            self.addCleanup(connection.close)
+        idle[0].sendall(b"{")  # a login block never finished
+        for connection in idle:
+            self.assertEqual(connection.recv(1024), b"")
+        # A signed-in client only listens: it stays connected.
+        with socket.create_connection(("127.0.0.1", service.port), timeout=20) as client:
+            client.sendall(login_block("1001", "teacher"))
+            self.assertTrue(service.wait_for_logins(1, 10))
+            client.settimeout(IDLE_TIMEOUT * 2)
+            with self.assertRaises(socket.timeout):
+                client.recv(1024)
+            self.assertEqual(service.logout("1001"), 1)
+
+
 class FailedThreadStartTest(unittest.TestCase):
     """A thread that cannot start costs one connection, not the service."""
 
@@ -207,7 +233,7 @@ class FailedThreadStartTest(unittest.TestCase):
         sys.path.insert(0, DEMO)
         from velquin_demo.push import PushService
 
-        service = PushService("127.0.0.1", 0, login_timeout=IDLE_TIMEOUT)
+        service = PushService("127.0.0.1", 0)
         self.addCleanup(service.close)
         original = threading.Thread.start
         failures = []

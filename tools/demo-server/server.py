@@ -23,7 +23,6 @@ from velquin_demo.data import DemoData  # noqa: E402
 from velquin_demo.http_api import CoursewareServer  # noqa: E402
 from velquin_demo.packages import Packages  # noqa: E402
 from velquin_demo.push import PushService  # noqa: E402
-from velquin_demo.http_api import IDLE_TIMEOUT_SECONDS  # noqa: E402
 
 HOST = "127.0.0.1"
 
@@ -43,8 +42,8 @@ def parse_arguments(argv):
                         help="the clients' ANSI code page, in which passwords arrive")
     parser.add_argument("--offer-client", help="client version offered as the newest")
     parser.add_argument("--quiet", action="store_true", help="no request log")
-    parser.add_argument("--idle-timeout", type=float, default=IDLE_TIMEOUT_SECONDS,
-                        help="seconds after which an idle connection is closed")
+    parser.add_argument("--idle-timeout", type=float, default=30,
+                        help="seconds after which an idle HTTP connection is closed")
     return parser.parse_args(argv)
 
 
@@ -80,8 +79,7 @@ def main(argv):
     work = options.work or tempfile.mkdtemp(prefix="velquin-demo-")
     log = (lambda text: None) if options.quiet else (lambda text: print(text, file=sys.stderr))
 
-    push = PushService(HOST, options.push_port, options.ansi_encoding, log,
-                       login_timeout=options.idle_timeout)
+    push = PushService(HOST, options.push_port, options.ansi_encoding, log)
     http = CoursewareServer((HOST, options.http_port), data, Packages(data, work), push, options)
     push.start()
     threading.Thread(target=http.serve_forever, daemon=True).start()

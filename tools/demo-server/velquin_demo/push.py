@@ -46,10 +46,10 @@ class Session:
 
 
 class PushService:
-    def __init__(self, host, port, encoding="gbk", log=None,
-                 login_timeout=LOGIN_TIMEOUT_SECONDS):
+    login_timeout = LOGIN_TIMEOUT_SECONDS
+
+    def __init__(self, host, port, encoding="gbk", log=None):
         self.encoding = encoding
-        self.login_timeout = login_timeout
         self.log = log or (lambda text: None)
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
