@@ -1,19 +1,18 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "Files.h"
+#include "TempFolder.h"
 #include "test_window.h"
 
 using test::MakeWindow;
@@ -109,37 +108,17 @@ TEST(WindowRegistry, CrashedProcessLeavesNothingBehind) {
   EXPECT_FALSE(listed);
 }
 
-// Starts window_probe with the test's environment less the folder settings,
-// plus `settings`.
-pid_t SpawnProbe(std::vector<std::string> args, const std::vector<std::string>& settings) {
+// Starts window_probe with the folder settings of the test's environment
+// replaced by `settings`.
+std::unique_ptr<testsupport::ChildProcess> StartProbe(std::vector<std::string> args,
+                                                      const std::vector<std::string>& settings) {
   args.insert(args.begin(), WINDOW_PROBE_PATH);
-  std::vector<std::string> environment(settings);
-  for (char** variable = environ; *variable; ++variable) {
-    std::string entry = *variable;
-    std::string name = entry.substr(0, entry.find('='));
-    if (name != "XDG_RUNTIME_DIR" && name != "XDG_CACHE_HOME" && name != "HOME" &&
-        name != "VELQUIN_DEBUG_OUTPUT")
-      environment.push_back(entry);
-  }
-  std::vector<char*> argv, envp;
-  for (auto& arg : args) argv.push_back(arg.data());
-  for (auto& variable : environment) envp.push_back(variable.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, WINDOW_PROBE_PATH, nullptr, nullptr, argv.data(), envp.data()), 0);
-  return pid;
-}
-
-int ExitCodeOf(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  testsupport::ChildOptions options;
+  options.environment = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "VELQUIN_DEBUG_OUTPUT"};
+  options.environment.insert(options.environment.end(), settings.begin(), settings.end());
+  auto probe = std::make_unique<testsupport::ChildProcess>(std::move(args), options);
+  EXPECT_TRUE(probe->started());
+  return probe;
 }
 
 // Without a private runtime folder the registry lives in the user's cache
@@ -162,43 +141,37 @@ TEST(WindowRegistry, ProcessesWithoutAPrivateRuntimeFolderStillFindEachOther) {
        "refused @/home/.cache/velquin-windows"},
   };
   for (const Case& c : cases) {
-    char pattern[] = "/tmp/vq-registry-XXXXXX";
-    const std::string temp = mkdtemp(pattern);
+    testsupport::TempFolder temp("vq-registry-");
     auto expand = [&](std::string text) {
-      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, temp);
+      for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, temp.posix());
       return text;
     };
-    std::filesystem::create_directories(temp + "/home");
-    std::filesystem::create_directories(temp + "/run");
-    chmod((temp + "/run").c_str(), 0700);
+    std::filesystem::create_directories(temp.posix() + "/home");
+    std::filesystem::create_directories(temp.posix() + "/run");
+    chmod((temp.posix() + "/run").c_str(), 0700);
     if (!c.openFolder.empty()) {
       std::filesystem::create_directories(expand(c.openFolder));
       chmod(expand(c.openFolder).c_str(), 0777);
     }
-    std::vector<std::string> settings{"VELQUIN_DEBUG_OUTPUT=" + temp + "/debug.txt"};
+    std::vector<std::string> settings{"VELQUIN_DEBUG_OUTPUT=" + temp.posix() + "/debug.txt"};
     for (const std::string& setting : c.settings) settings.push_back(expand(setting));
 
-    const std::string ready = temp + "/ready";
-    pid_t holder = SpawnProbe({"hold", "pHeld", ready}, settings);
+    const std::string ready = temp.posix() + "/ready";
+    auto holder = StartProbe({"hold", "pHeld", ready}, settings);
     EXPECT_TRUE(test::PumpUntil([&] { return access(ready.c_str(), F_OK) == 0; })) << c.name;
-    std::string holderId = std::to_string(holder);
-    int closer = ExitCodeOf(SpawnProbe({"close", "pHeld", holderId}, settings));
+    int closer = StartProbe({"close", "pHeld", std::to_string(holder->pid())}, settings)->Wait();
     EXPECT_EQ(closer, c.registry.empty() ? 1 : 0) << c.name;
-    if (closer != 0) {
-      kill(holder, SIGTERM);
-      ExitCodeOf(holder);
-    } else {
-      EXPECT_EQ(ExitCodeOf(holder), 0) << c.name << ": closed through the registry";
+    if (closer == 0) {
+      EXPECT_EQ(holder->Wait(), 0) << c.name << ": closed through the registry";
       struct stat info;
       EXPECT_EQ(stat(expand(c.registry).c_str(), &info), 0) << c.name;
       EXPECT_EQ(info.st_mode & 0777, 0700u) << c.name;
     }
-    std::string debug = ReadWhole(temp + "/debug.txt");
+    std::string debug = testsupport::ReadWholeFile(temp.posix() + "/debug.txt");
     if (c.reported.empty())
       EXPECT_EQ(debug, "") << c.name;
     else
       EXPECT_NE(debug.find(expand(c.reported)), std::string::npos) << c.name << ": " << debug;
-    std::filesystem::remove_all(temp);
   }
 }
 
