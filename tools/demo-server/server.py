@@ -42,6 +42,8 @@ def parse_arguments(argv):
                         help="the clients' ANSI code page, in which passwords arrive")
     parser.add_argument("--offer-client", help="client version offered as the newest")
     parser.add_argument("--quiet", action="store_true", help="no request log")
+    parser.add_argument("--idle-timeout", type=float, default=30,
+                        help="seconds after which an idle HTTP connection is closed")
     return parser.parse_args(argv)
 
 
