@@ -3,6 +3,7 @@ pages, its packages, its update server and its push service."""
 
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -14,6 +15,10 @@ import urllib.request
 
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                       "demo-server", "server.py")
+
+# Recording a book needs the browser layer; without a recorder the server packs
+# the plain pages and says so.
+MISSING_RECORDER = "/nonexistent/book-recorder"
 
 
 def login_block(user_id, name, encoding="gbk"):
@@ -27,7 +32,8 @@ class DemoServerTest(unittest.TestCase):
     def setUpClass(cls):
         cls.log = tempfile.TemporaryFile()
         cls.process = subprocess.Popen(
-            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0"],
+            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0",
+             "--book-recorder", MISSING_RECORDER],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=cls.log)
         ports = {}
         for line in cls.process.stdout:
@@ -119,6 +125,29 @@ class DemoServerTest(unittest.TestCase):
         self.assertEqual(headers["Content-Range"], f"bytes 6-{len(archive) - 1}/{len(archive)}")
         self.assertEqual(self.fetch("/prepare/tarskmanager!getUpdateUrl.action?bookName=bd12")[2],
                          b"null\n")
+        self.log.seek(0)
+        self.assertIn(f"book recorder {MISSING_RECORDER} cannot be run", self.log.read().decode())
+
+    def test_book_pages_keep_themselves_for_offline_use(self):
+        status, headers, files = self.fetch("/books/hm03/offline-files.js")
+        self.assertEqual(status, 200)
+        cache = re.search(r'var BOOK_CACHE = "(.*)";', files.decode()).group(1)
+        listed = json.loads(re.search(r"var BOOK_FILES = (.*);", files.decode()).group(1))
+        self.assertEqual(cache, "book-hm03-1.0.0")
+        self.assertEqual(sorted(listed), sorted(["./", "bridge.js", "cover.svg", "index.html",
+                                                 "offline-files.js", "offline.js", "page2.html",
+                                                 "style.css"]))
+        for name in listed:  # the worker's install stores each of them
+            self.assertEqual(self.fetch(urllib.parse.urljoin("/books/hm03/", name))[0], 200, name)
+        _, headers, worker = self.fetch("/books/hm03/sw.js")
+        self.assertTrue(headers["Content-Type"].startswith("application/javascript"))
+        self.assertIn(b"ignoreSearch", worker)
+        _, headers, cover = self.fetch("/books/hm03/cover.svg")
+        self.assertTrue(headers["Content-Type"].startswith("image/svg+xml"))
+        self.assertIn("数学 二年级上册", cover.decode())
+        _, _, page = self.fetch("/books/hm03/index.html")
+        for reference in ('src="cover.svg"', 'src="offline-files.js"', 'src="offline.js"'):
+            self.assertIn(reference, page.decode())
 
     def test_pages_call_the_client_bridge(self):
         expectations = {
