@@ -1,0 +1,218 @@
+"""A book package recorded by the demo server opens in the browser layer
+without the server: unpacked at another path, opened with a user id the
+recording never saw. Pages never recorded, and empty or damaged package
+folders, give WebKit's error page instead of a hang."""
+
+import json
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+SERVER = os.path.join(SOURCE, "tools", "demo-server", "server.py")
+RECORDER = os.environ.get("BOOK_RECORDER", os.path.join(SOURCE, "build", "bin", "book-recorder"))
+OPENER = os.environ.get("BOOK_OPENER", os.path.join(SOURCE, "build", "bin", "book_opener"))
+SCREENSHOTS = os.environ.get("SCREENSHOTS")
+WAIT = 60  # seconds: only a guard against a hang
+
+# Run in the page: what it shows, reported through its title.
+REPORT_START_PAGE = """(function () {
+  var cover = document.getElementById("cover");
+  function report() {
+    if (!cover.complete) { setTimeout(report, 50); return; }
+    document.title = "report " + JSON.stringify({
+      heading: document.querySelector("h2").textContent,
+      coverWidth: cover.naturalWidth,
+      bridgeScript: typeof callClient,
+      style: getComputedStyle(document.body).backgroundColor,
+      controlled: !!(navigator.serviceWorker && navigator.serviceWorker.controller),
+      query: location.search});
+  }
+  report();
+})();"""
+REPORT_TEXT = ('document.title = "report " + JSON.stringify({heading: '
+               '(document.querySelector("h2") || {}).textContent || "", '
+               'text: document.body ? document.body.innerText : ""});')
+
+
+class Opener:
+    """The book_opener program: a browser of our layer on a cache folder."""
+
+    def __init__(self, cache_folder):
+        self.process = subprocess.Popen([OPENER, "--cache-path", cache_folder],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, encoding="utf-8")
+        self.events = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.events.put(line.rstrip("\n"))
+        self.events.put(None)
+
+    def send(self, command):
+        self.process.stdin.write(command.replace("\n", " ") + "\n")
+        self.process.stdin.flush()
+
+    def expect(self, prefix):
+        """The first event starting with prefix; fails on a hang."""
+        deadline = time.monotonic() + WAIT
+        seen = []
+        while True:
+            try:
+                event = self.events.get(timeout=max(deadline - time.monotonic(), 0.01))
+            except queue.Empty:
+                raise AssertionError(f"no '{prefix}' within {WAIT} s; seen: {seen}")
+            if event is None:
+                raise AssertionError(f"book_opener ended before '{prefix}'; seen: {seen}")
+            seen.append(event)
+            if event.startswith(prefix):
+                return event
+
+    def report(self, script):
+        self.send("run " + script)
+        return json.loads(self.expect("title report ")[len("title report "):])
+
+    def expect_error_page(self, address):
+        """WebKit's error page for address: the failed load, then its error
+        page, which shows the failure's text."""
+        failed = self.expect("load-error ")
+        code, failed_address, text = failed[len("load-error "):].split(" ", 2)
+        if failed_address != address:
+            raise AssertionError(f"{failed} is not for {address}")
+        self.expect("load-end 0 " + address)
+        shown = self.report(REPORT_TEXT)
+        if text not in shown["text"] or shown["heading"]:
+            raise AssertionError(f"the page shown for {address} is not the error page: {shown}")
+
+    def close(self):
+        self.send("quit")
+        self.process.stdin.close()
+        self.process.wait(WAIT)
+        self.process.stdout.close()
+
+
+def unpack(archive, folder):
+    os.makedirs(folder)
+    subprocess.run(["7z", "x", "-y", "-o" + folder, archive], check=True,
+                   stdout=subprocess.DEVNULL)
+
+
+@unittest.skipUnless(os.access(RECORDER, os.X_OK) and os.access(OPENER, os.X_OK),
+                     "the book recorder and book_opener are not built")
+class OfflineBookTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="velquin-offline-")
+        cls.package_cache = os.path.join(cls.root, "package cache")
+        server = subprocess.Popen(
+            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0", "--quiet",
+             "--book-recorder", RECORDER, "--package-cache", cls.package_cache,
+             "--work", os.path.join(cls.root, "work")],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            for line in server.stdout:
+                if line.decode().startswith("http-port"):
+                    cls.base = "http://127.0.0.1:" + line.decode().split()[1]
+                if line.strip() == b"ready":
+                    break
+            cls.fetch_package_twice_at_once()
+        finally:
+            # The server is gone before any book is opened.
+            server.terminate()
+            server.wait(WAIT)
+            cls.server_log = server.stderr.read().decode("utf-8", errors="replace")
+            server.stdout.close()
+            server.stderr.close()
+
+    @classmethod
+    def fetch_package_twice_at_once(cls):
+        with urllib.request.urlopen(
+                cls.base + "/prepare/tarskmanager!getUpdateUrl.action?bookName=by03",
+                timeout=WAIT) as reply:
+            address = reply.read().decode().strip()
+        replies = [None, None]
+
+        def fetch(i):
+            with urllib.request.urlopen(address, timeout=WAIT + 30) as reply:
+                replies[i] = reply.read()
+        fetchers = [threading.Thread(target=fetch, args=(i,)) for i in range(2)]
+        for fetcher in fetchers:
+            fetcher.start()
+        for fetcher in fetchers:
+            fetcher.join()
+        cls.packages = replies
+        cls.archive = os.path.join(cls.root, "by03.7z")
+        with open(cls.archive, "wb") as f:
+            f.write(replies[0] or b"")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def open_in(self, folder):
+        opener = Opener(folder)
+        self.addCleanup(opener.close)
+        return opener
+
+    def test_package_is_recorded_once_and_kept(self):
+        self.assertEqual(self.server_log.count("recording by03"), 1, self.server_log)
+        self.assertTrue(self.packages[0].startswith(b"7z\xbc\xaf\x27\x1c"))
+        self.assertEqual(self.packages[0], self.packages[1])
+        kept = [name for _, _, names in os.walk(self.package_cache) for name in names]
+        self.assertEqual(len(kept), 1, kept)
+        self.assertTrue(kept[0].startswith("by03-") and kept[0].endswith(".7z"), kept)
+
+    def test_recorded_book_opens_offline_for_another_user(self):
+        folder = os.path.join(self.root, "程序 文件夹 (x86)", "MyCaChe", "book3")
+        unpack(self.archive, folder)
+        opener = self.open_in(folder)
+
+        opener.send(f"open {self.base}/books/by03/index.html?id=73519&name=null")
+        self.assertIn("/books/by03/index.html?id=73519", opener.expect("load-end 200 "))
+        start = opener.report(REPORT_START_PAGE)
+        self.assertEqual(start["heading"], "第一课")
+        self.assertEqual(start["coverWidth"], 240)
+        self.assertEqual(start["bridgeScript"], "function")
+        self.assertEqual(start["style"], "rgb(255, 250, 240)")
+        self.assertTrue(start["controlled"])
+        self.assertEqual(start["query"], "?id=73519&name=null")
+        if SCREENSHOTS:
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            opener.send("snapshot " + os.path.join(SCREENSHOTS, "offline-book.png"))
+            self.assertEqual(opener.expect("snapshot"), "snapshot ok")
+
+        opener.send('run document.querySelector("a[href=\'page2.html\']").click();')
+        self.assertIn("/books/by03/page2.html", opener.expect("load-end 200 "))
+        self.assertEqual(opener.report(REPORT_TEXT)["heading"], "第二课")
+
+        never = f"{self.base}/books/by03/never.html?id=73519&name=null"
+        opener.send("open " + never)
+        opener.expect_error_page(never)
+
+    def test_empty_or_damaged_package_folder_gives_the_error_page(self):
+        empty = os.path.join(self.root, "empty", "book3")
+        os.makedirs(empty)
+        damaged = os.path.join(self.root, "damaged", "book3")
+        unpack(self.archive, damaged)
+        for parent, _, names in os.walk(os.path.join(damaged, "CacheStorage")):
+            for name in names:
+                with open(os.path.join(parent, name), "r+b") as f:
+                    f.write(b"\xff" * 16)
+        for folder in (empty, damaged):
+            with self.subTest(folder=folder):
+                opener = self.open_in(folder)
+                start = f"{self.base}/books/by03/index.html?id=1&name=null"
+                opener.send("open " + start)
+                opener.expect_error_page(start)
+
+
+if __name__ == "__main__":
+    unittest.main()
