@@ -22,9 +22,8 @@ class ReadyWatch : public CefClient,
   CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
 
   void OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString& title) override;
-  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                   ErrorCode errorCode, const CefString& errorText,
-                   const CefString& failedUrl) override;
+  void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
+                   const CefString& errorText, const CefString& failedUrl) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
 
   // Waits for the page's report; on failure or time-out, detail says what

@@ -55,8 +55,9 @@ int Fail(const std::string& message) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: book-recorder --url ADDRESS --cache-path FOLDER "
-                         "[--timeout SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: book-recorder --url ADDRESS --cache-path FOLDER "
+                 "[--timeout SECONDS]\n");
     return 2;
   }
   struct stat folder {};

@@ -100,35 +100,17 @@ class Packages:
         """The book's 7z package for pages served at origin; a recording not
         made yet is made now (the caller waits)."""
         recorded = self._recorded_archive(book, origin)
-        if recorded is None:
-            return self._plain_archive(book)
-        with self._lock:
-            pending = self._pending.get(recorded)
-            owner = (pending is None and recorded not in self._failed
-                     and not os.path.exists(recorded))
-            if owner:
-                pending = self._pending[recorded] = threading.Event()
-        if owner:
-            try:
-                self._record(book, origin, recorded)
-            except (PackageError, RecordingError) as error:
-                self.log(f"packages: {error}; {book['name']} is served with its plain pages, "
-                         "which do not open offline")
-                with self._lock:
-                    self._failed.add(recorded)
-            finally:
-                with self._lock:
-                    del self._pending[recorded]
-                pending.set()
-        elif pending is not None:
-            pending.wait()
-        return recorded if os.path.exists(recorded) else self._plain_archive(book)
+        if recorded is not None and self._ensure_recorded(book, origin, recorded):
+            return recorded
+        return self._plain_archive(book)
 
     def prepare_book(self, book, origin):
         """Starts the book's recording in the background, so that the package
         is ready sooner when it is asked for."""
-        if self._recorded_archive(book, origin) is not None:
-            threading.Thread(target=self.book_archive, args=(book, origin), daemon=True).start()
+        recorded = self._recorded_archive(book, origin)
+        if recorded is not None:
+            threading.Thread(target=self._ensure_recorded, args=(book, origin, recorded),
+                             daemon=True).start()
 
     def client_archive(self, version):
         folder = os.path.join(self.data.folder, "client", version["folder"])
@@ -151,6 +133,31 @@ class Packages:
                 digest.update(f.read())
         return os.path.join(self.package_cache, origin_key(origin),
                             f"{book['name']}-{digest.hexdigest()[:16]}.7z")
+
+    def _ensure_recorded(self, book, origin, archive):
+        """Records the book into archive unless that is done or running (then
+        waits for it); False when the recording failed in this run."""
+        with self._lock:
+            pending = self._pending.get(archive)
+            owner = (pending is None and archive not in self._failed
+                     and not os.path.exists(archive))
+            if owner:
+                pending = self._pending[archive] = threading.Event()
+        if owner:
+            try:
+                self._record(book, origin, archive)
+            except (PackageError, RecordingError) as error:
+                self.log(f"packages: {error}; {book['name']} is served with its plain pages, "
+                         "which do not open offline")
+                with self._lock:
+                    self._failed.add(archive)
+            finally:
+                with self._lock:
+                    del self._pending[archive]
+                pending.set()
+        elif pending is not None:
+            pending.wait()
+        return os.path.exists(archive)
 
     def _record(self, book, origin, archive):
         address = f"{origin}/books/{book['name']}/index.html?record=1"
