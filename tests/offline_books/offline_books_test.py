@@ -7,6 +7,7 @@ import json
 import os
 import queue
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -212,6 +213,35 @@ class OfflineBookTest(unittest.TestCase):
                 start = f"{self.base}/books/by03/index.html?id=1&name=null"
                 opener.send("open " + start)
                 opener.expect_error_page(start)
+
+
+@unittest.skipUnless(os.access(RECORDER, os.X_OK), "the book recorder is not built")
+class RecorderFailureTest(unittest.TestCase):
+    """The recorder ends with a clear reason when the page cannot be loaded or
+    never reports, and refuses a wrong command line."""
+
+    def record(self, *arguments):
+        with tempfile.TemporaryDirectory() as folder:
+            done = subprocess.run([RECORDER, "--cache-path", folder] + list(arguments),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  timeout=WAIT + 30)
+        return done.returncode, done.stderr.decode("utf-8", errors="replace")
+
+    def test_failures_are_reported(self):
+        with socket.socket() as unused:  # a port nobody listens on
+            unused.bind(("127.0.0.1", 0))
+            closed = f"http://127.0.0.1:{unused.getsockname()[1]}/books/by01/index.html?record=1"
+        status, reason = self.record("--url", closed)
+        self.assertEqual(status, 1)
+        self.assertIn(f"loading {closed} failed", reason)
+
+        silent = "data:text/html,<title>no report</title>"
+        status, reason = self.record("--url", silent, "--timeout", "1")
+        self.assertEqual(status, 1)
+        self.assertIn('no report within 1 s (the page\'s last title: "no report")', reason)
+
+        for wrong in (["--url"], ["--url", silent, "--timeout", "0"], ["--colour", "red"]):
+            self.assertEqual(self.record(*wrong)[0], 2, wrong)
 
 
 if __name__ == "__main__":
