@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                         std::to_string(options.timeoutSeconds) + " s (" + detail + ")");
           break;
       }
-      // Closing the browser first lets WebKit finish writing its storage.
+      // The browser goes before the layer does, as in the client.
       browser->GetHost()->CloseBrowser(true);
       watch->WaitForClose(std::chrono::seconds(10));
     }

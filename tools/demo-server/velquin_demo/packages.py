@@ -29,6 +29,8 @@ def build_7z(source_folder, archive):
     done = subprocess.run(command, cwd=source_folder, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)
     if done.returncode != 0:
+        if os.path.exists(partial):
+            os.remove(partial)
         raise PackageError("7z failed: " + done.stdout.decode(errors="replace"))
     os.replace(partial, archive)
 
