@@ -232,8 +232,6 @@ class Handler(BaseHTTPRequestHandler):
         if book is None or not book["package"]:
             self.send_text("null\n")
         else:
-            # The package is asked for next: record it meanwhile.
-            self.server.packages.prepare_book(book, self.server.base)
             self.send_text(f"{self.server.base}/packages/{name}.7z\n")
 
     # -- pages ------------------------------------------------------------

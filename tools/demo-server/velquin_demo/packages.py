@@ -54,6 +54,7 @@ class Packages:
     def __init__(self, data, work_folder, recorder=None, package_cache=None, log=print):
         self.data = data
         self.template = os.path.join(data.folder, "book-template")
+        self.work_folder = work_folder
         self.books_folder = os.path.join(work_folder, "books")
         self.archives_folder = os.path.join(work_folder, "packages")
         os.makedirs(self.books_folder, exist_ok=True)
@@ -106,14 +107,6 @@ class Packages:
             return recorded
         return self._plain_archive(book)
 
-    def prepare_book(self, book, origin):
-        """Starts the book's recording in the background, so that the package
-        is ready sooner when it is asked for."""
-        recorded = self._recorded_archive(book, origin)
-        if recorded is not None:
-            threading.Thread(target=self._ensure_recorded, args=(book, origin, recorded),
-                             daemon=True).start()
-
     def client_archive(self, version):
         folder = os.path.join(self.data.folder, "client", version["folder"])
         return self._archive(folder, "velquin-" + version["version"] + ".7z")
@@ -137,8 +130,8 @@ class Packages:
                             f"{book['name']}-{digest.hexdigest()[:16]}.7z")
 
     def _ensure_recorded(self, book, origin, archive):
-        """Records the book into archive unless that is done or running (then
-        waits for it); False when the recording failed in this run."""
+        """Records the book into archive unless that is done, or waits for the
+        recording under way; False when the recording failed in this run."""
         with self._lock:
             pending = self._pending.get(archive)
             owner = (pending is None and archive not in self._failed
@@ -167,7 +160,7 @@ class Packages:
         with self._recording:
             self.log(f"packages: recording {book['name']} from {address}")
             folder = tempfile.mkdtemp(prefix=book["name"] + "-", suffix=".recording",
-                                      dir=os.path.dirname(archive))
+                                      dir=self.work_folder)
             try:
                 self.recorder.record(address, folder)
                 build_7z(folder, archive)
