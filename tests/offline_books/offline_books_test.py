@@ -113,36 +113,44 @@ class OfflineBookTest(unittest.TestCase):
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="velquin-offline-")
         cls.package_cache = os.path.join(cls.root, "package cache")
+        cls.first_log, port = cls.serve(0, cls.fetch_package_twice_at_once)
+        # A later run of the server at the same address serves what was kept.
+        cls.second_log, _ = cls.serve(port, cls.fetch_package_again)
+        # From here on no server runs.
+
+    @classmethod
+    def serve(cls, port, work):
+        """Runs a demo server on port (0: any) for work; its log and port."""
         server = subprocess.Popen(
-            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0", "--quiet",
-             "--book-recorder", RECORDER, "--package-cache", cls.package_cache,
-             "--work", os.path.join(cls.root, "work")],
+            [sys.executable, SERVER, "--http-port", str(port), "--push-port", "0", "--quiet",
+             "--book-recorder", RECORDER, "--package-cache", cls.package_cache],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             for line in server.stdout:
                 if line.decode().startswith("http-port"):
-                    cls.base = "http://127.0.0.1:" + line.decode().split()[1]
+                    port = int(line.decode().split()[1])
+                    cls.base = f"http://127.0.0.1:{port}"
                 if line.strip() == b"ready":
                     break
-            cls.fetch_package_twice_at_once()
+            work()
         finally:
-            # The server is gone before any book is opened.
             server.terminate()
             server.wait(WAIT)
-            cls.server_log = server.stderr.read().decode("utf-8", errors="replace")
+            log = server.stderr.read().decode("utf-8", errors="replace")
             server.stdout.close()
             server.stderr.close()
+        return log, port
 
     @classmethod
     def fetch_package_twice_at_once(cls):
         with urllib.request.urlopen(
                 cls.base + "/prepare/tarskmanager!getUpdateUrl.action?bookName=by03",
                 timeout=WAIT) as reply:
-            address = reply.read().decode().strip()
+            cls.address = reply.read().decode().strip()
         replies = [None, None]
 
         def fetch(i):
-            with urllib.request.urlopen(address, timeout=WAIT + 30) as reply:
+            with urllib.request.urlopen(cls.address, timeout=WAIT + 30) as reply:
                 replies[i] = reply.read()
         fetchers = [threading.Thread(target=fetch, args=(i,)) for i in range(2)]
         for fetcher in fetchers:
@@ -155,6 +163,11 @@ class OfflineBookTest(unittest.TestCase):
             f.write(replies[0] or b"")
 
     @classmethod
+    def fetch_package_again(cls):
+        with urllib.request.urlopen(cls.address, timeout=WAIT) as reply:
+            cls.packages.append(reply.read())
+
+    @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.root, ignore_errors=True)
 
@@ -164,9 +177,10 @@ class OfflineBookTest(unittest.TestCase):
         return opener
 
     def test_package_is_recorded_once_and_kept(self):
-        self.assertEqual(self.server_log.count("recording by03"), 1, self.server_log)
+        self.assertEqual(self.first_log.count("recording by03"), 1, self.first_log)
+        self.assertNotIn("recording", self.second_log)
         self.assertTrue(self.packages[0].startswith(b"7z\xbc\xaf\x27\x1c"))
-        self.assertEqual(self.packages[0], self.packages[1])
+        self.assertEqual(self.packages, [self.packages[0]] * 3)
         kept = [name for _, _, names in os.walk(self.package_cache) for name in names]
         self.assertEqual(len(kept), 1, kept)
         self.assertTrue(kept[0].startswith("by03-") and kept[0].endswith(".7z"), kept)
