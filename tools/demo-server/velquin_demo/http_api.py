@@ -346,7 +346,8 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.isfile(file_path):
             self.error_page(404, "No such book page.")
             return
-        kind = {".html": "text/html", ".css": "text/css", ".js": "application/javascript"}.get(
+        kind = {".html": "text/html", ".css": "text/css", ".js": "application/javascript",
+                ".svg": "image/svg+xml"}.get(
             os.path.splitext(file_path)[1], "application/octet-stream")
         self.send_file(file_path, kind + "; charset=utf-8",
                        [("Cache-Control", BOOK_CACHE_CONTROL)])
@@ -356,7 +357,8 @@ class Handler(BaseHTTPRequestHandler):
         if book is None or not book["package"]:
             self.error_page(404, "No such package.")
             return
-        self.send_file(self.server.packages.book_archive(book), "application/x-7z-compressed")
+        self.send_file(self.server.packages.book_archive(book, self.server.base),
+                       "application/x-7z-compressed")
 
     def client_package(self, file_name):
         version = None
