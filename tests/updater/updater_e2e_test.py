@@ -1,0 +1,152 @@
+"""The updater end to end: real program folders under Xvfb, the demo
+server's update service, real aria2 on the updater's port 10087, real clicks."""
+
+import os
+import random
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from updater_e2e_support import (DEMO_BASE, DemoServer, FileServer, ProgramFolder, answer_box,
+                                 capture, click, confirm_box, end_processes, find_windows, processes,
+                                 start_updater, wait_for, wait_for_updater_end, wait_for_window)
+
+UPDATE_TITLE = "更新进度"
+
+
+class UpdaterTestCase(unittest.TestCase):
+    def setUp(self):
+        self.servers = []
+        self.addCleanup(self.stop_servers)
+        self.addCleanup(end_processes, "Velquin.exe")
+        self.addCleanup(end_processes, "Kelvary.exe")
+
+    def stop_servers(self):
+        for server in self.servers:
+            server.stop()
+
+    def demo_server(self, offer="1.0.1"):
+        server = DemoServer(offer)
+        self.servers.append(server)
+        return server
+
+    def file_server(self, root, rate=0):
+        server = FileServer(root, rate)
+        self.servers.append(server)
+        return server
+
+    def program_folder(self, name="Velquin"):
+        folder = ProgramFolder(name)
+        self.addCleanup(folder.remove)
+        return folder
+
+    def assert_no_aria2_left(self):
+        wait_for(lambda: not processes("aria2c.exe"), 30, "aria2 to end")
+
+    def assert_old_client_kept(self, folder):
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
+        self.assertFalse(os.path.exists(folder.file("Resources", "whatsnew.txt")))
+        self.assertIsNone(folder.version_record())
+
+
+class WholeUpdateTest(UpdaterTestCase):
+    def run_update(self, folder_name):
+        server = self.demo_server()
+        folder = self.program_folder(folder_name)
+        running = folder.start_client()
+        offer = server.offer_for("1.0.0")
+
+        start_updater(folder, offer["path"] + " " + folder.windows)
+        wait_for(lambda: running.poll() is not None, 30, "the running client to be stopped")
+        wait_for_updater_end()
+
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertIn("1.0.1", folder.read("Resources", "whatsnew.txt"))
+        self.assertEqual(folder.archives(), [])
+        path, version, size, updates = folder.version_record()
+        self.assertEqual((path, version, size, updates),
+                         (offer["path"], "1.0.1", offer["size"], offer["updates"]))
+        # The new client runs from the client folder, and 1.0.1 is offered nothing more.
+        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the client's restart")
+        self.assertEqual(server.post("/prepare/tarskmanager!getClientUpdate.action?clientVer="
+                                     + version), "null")
+        self.assert_no_aria2_left()
+
+    def test_update_installs_and_restarts_the_client(self):
+        self.run_update("Velquin")
+
+    def test_client_folder_with_double_blank_and_chinese(self):
+        self.run_update("课件  客户端 程序")
+
+
+class RefusedCommandLineTest(UpdaterTestCase):
+    def test_malformed_command_line_shows_the_box_and_ends_with_0(self):
+        folder = self.program_folder()
+        for words in ([], ["http://127.0.0.1:18080/client/velquin-1.0.1.zip", folder.windows],
+                      ["http://127.0.0.1:18080/client/velquin-1.0.1.7z"]):
+            updater = subprocess.Popen([folder.file("Kelvary.exe")] + words, cwd=folder.path)
+            confirm_box()
+            self.assertEqual(updater.wait(10), 0)
+            self.assertEqual(processes("aria2c.exe"), [])
+            self.assertFalse(os.path.exists(folder.file("config.dat")))
+
+
+class FailedDownloadTest(UpdaterTestCase):
+    def test_package_not_found_shows_the_network_box(self):
+        self.demo_server()
+        folder = self.program_folder()
+        start_updater(folder, DEMO_BASE + "/client/velquin-9.9.9.7z " + folder.windows)
+        confirm_box(timeout=30)
+        wait_for_updater_end()
+        self.assert_old_client_kept(folder)
+        self.assertEqual(folder.client_starts(), [])  # no restart on this path
+        self.assert_no_aria2_left()
+        folder.start_client()  # the installed client still starts
+        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the client")
+
+    def test_package_that_never_answers_keeps_polling_until_the_window_is_closed(self):
+        self.demo_server()
+        silent = socket.socket()
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(8)
+        self.addCleanup(silent.close)
+        folder = self.program_folder()
+        url = "http://127.0.0.1:%d/client/velquin-1.0.1.7z" % silent.getsockname()[1]
+        start_updater(folder, url + " " + folder.windows)
+        window = wait_for_window(UPDATE_TITLE)
+        wait_for(lambda: os.path.exists(folder.file("config.dat")), 15, "the hand-over")
+        gid = folder.read("config.dat", mode="rb").rstrip(b"\0")
+        self.assertNotIn(gid, (b"", b"error"))
+        click(window, 460 - 26, 22)  # the caption's close button
+        wait_for_updater_end()
+        self.assert_old_client_kept(folder)
+        self.assert_no_aria2_left()
+
+    def test_update_server_down_shows_the_network_box(self):
+        folder = self.program_folder()
+        start_updater(folder, DEMO_BASE + "/client/velquin-1.0.1.7z " + folder.windows)
+        confirm_box()
+        wait_for_updater_end()
+        self.assertEqual(find_windows(UPDATE_TITLE), [])
+        self.assert_old_client_kept(folder)
+        self.assert_no_aria2_left()
+
+    def test_aria2_that_cannot_start_ends_with_the_connection_box(self):
+        self.demo_server()
+        folder = self.program_folder()
+        os.remove(folder.file("Resources", "plugins1", "binary", "aria2c.exe"))
+        start_updater(folder, DEMO_BASE + "/client/velquin-1.0.1.7z " + folder.windows)
+        # The engine's own box first (one button), then the connection box.
+        answer_box("错误", 358, 168)
+        confirm_box()
+        wait_for_updater_end()
+        self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
+        self.assert_old_client_kept(folder)
+        self.assertEqual(processes("aria2c.exe"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
