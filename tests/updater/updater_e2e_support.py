@@ -10,7 +10,6 @@ import json
 import os
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
@@ -163,6 +162,46 @@ class FileServer(Server):
         super().__init__([sys.executable, os.path.join(SOURCE, "tests/support/file_server.py"),
                           "--root", root, "--rate", str(rate)])
         self.base = "http://127.0.0.1:%s" % self.read_line()
+
+
+def pack_7z(archive, folder, entries):
+    """A 7z archive of the entries as given (relative to folder; "../" and
+    absolute entries are kept as they are written)."""
+    subprocess.run(["7z", "a", "-t7z", "-bd", "-y", "-spf", archive] + entries, cwd=folder,
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+class ClientAria2:
+    """The client's own aria2 (port 10086) as its engine starts it from the
+    program folder, driven over JSON-RPC."""
+
+    def __init__(self, folder):
+        binary = folder.file("Resources", "plugins", "binary")
+        with open(os.path.join(binary, "aria2.conf")) as f:
+            self.secret = next(line.split("=", 1)[1].strip() for line in f
+                               if line.startswith("rpc-secret="))
+        self.process = subprocess.Popen(
+            [os.path.join(binary, "aria2c.exe"), "--enable-rpc=true",
+             "--conf-path=" + os.path.join(binary, "aria2.conf"),
+             "--dir=" + folder.file("KJ_DowndLoads")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.call("aria2.getVersion", quiet=True), 15, "the client's aria2")
+
+    def call(self, method, *params, quiet=False):
+        body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
+                           "params": ["token:" + self.secret] + list(params)}).encode()
+        request = urllib.request.Request("http://127.0.0.1:10086/jsonrpc", data=body)
+        try:
+            with urllib.request.urlopen(request, timeout=5) as reply:
+                return json.loads(reply.read())["result"]
+        except OSError:
+            if quiet:
+                return None
+            raise
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait()
 
 
 # -- processes ---------------------------------------------------------------

@@ -7,11 +7,10 @@ import shutil
 import socket
 import subprocess
 import tempfile
-import threading
 import unittest
 
-from updater_e2e_support import (DEMO_BASE, DemoServer, FileServer, ProgramFolder, answer_box,
-                                 capture, click, confirm_box, end_processes, find_windows, processes,
+from updater_e2e_support import (DEMO_BASE, SCREENSHOTS, ClientAria2, DemoServer, FileServer, ProgramFolder,
+                                 answer_box, capture, click, pack_7z, confirm_box, end_processes, find_windows, processes,
                                  start_updater, wait_for, wait_for_updater_end, wait_for_window)
 
 UPDATE_TITLE = "更新进度"
@@ -146,6 +145,98 @@ class FailedDownloadTest(UpdaterTestCase):
         self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
         self.assert_old_client_kept(folder)
         self.assertEqual(processes("aria2c.exe"), [])
+
+
+class RefusedPackageTest(UpdaterTestCase):
+    """Packages that must not install: the client folder, what lies outside
+    it and the recorded version stay as they were; the old client restarts."""
+
+    def test_damaged_and_escaping_packages_change_nothing(self):
+        self.demo_server()
+        packages = tempfile.mkdtemp(prefix="vq-packages-")
+        self.addCleanup(shutil.rmtree, packages, True)
+        source = os.path.join(packages, "source", "client")
+        os.makedirs(source)
+        with open(os.path.join(source, "version.txt"), "w") as f:
+            f.write("Velquin 6.6.6\n")
+        with open(os.path.join(source, "payload.bin"), "wb") as f:
+            f.write(random.Random(7).randbytes(200000))
+        with open(os.path.join(packages, "source", "outside.txt"), "w") as f:
+            f.write("escaped\n")
+        outside_absolute = os.path.join(packages, "absolute-outside.txt")
+        with open(outside_absolute, "w") as f:
+            f.write("escaped\n")
+        pack_7z(os.path.join(packages, "dotdot.7z"), source, ["version.txt", "../outside.txt"])
+        pack_7z(os.path.join(packages, "absolute.7z"), source, ["version.txt", outside_absolute])
+        pack_7z(os.path.join(packages, "whole.7z"), source, ["version.txt", "payload.bin"])
+        with open(os.path.join(packages, "whole.7z"), "rb") as f:
+            whole = f.read()
+        with open(os.path.join(packages, "truncated.7z"), "wb") as f:
+            f.write(whole[:len(whole) // 2])
+        damaged = bytearray(whole)
+        for i in range(len(whole) // 3, len(whole) // 3 + 64):
+            damaged[i] ^= 0x5A
+        with open(os.path.join(packages, "damaged.7z"), "wb") as f:
+            f.write(damaged)
+        os.remove(outside_absolute)
+        served = self.file_server(packages)
+
+        for name in ("truncated.7z", "damaged.7z", "dotdot.7z", "absolute.7z"):
+            with self.subTest(package=name):
+                folder = self.program_folder()
+                before = b"".join(f.encode("utf-16-le").ljust(w * 2, b"\0") for f, w in
+                                  (("", 255), ("1.0.0", 20), ("", 20), ("", 20)))
+                with open(folder.file("clientVer.dat"), "wb") as f:
+                    f.write(before)
+                start_updater(folder, "%s/%s %s" % (served.base, name, folder.windows))
+                wait_for_updater_end()
+                self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
+                self.assertFalse(os.path.exists(folder.file("payload.bin")))
+                self.assertEqual(folder.read("clientVer.dat", mode="rb"), before)
+                self.assertFalse(os.path.exists(os.path.join(folder.root, "outside.txt")))
+                self.assertFalse(os.path.exists(outside_absolute))
+                self.assertEqual(folder.archives(), [])
+                wait_for(lambda: folder.client_starts() == [folder.path], 10, "the old client")
+                end_processes("Velquin.exe")
+                self.assert_no_aria2_left()
+
+
+class ProgressAndNeighbourTest(UpdaterTestCase):
+    def test_progress_moves_while_the_clients_aria2_runs_beside(self):
+        self.demo_server()
+        folder = self.program_folder()
+        neighbour = ClientAria2(folder)
+        self.addCleanup(neighbour.stop)
+        packages = tempfile.mkdtemp(prefix="vq-packages-")
+        self.addCleanup(shutil.rmtree, packages, True)
+        with open(os.path.join(packages, "version.txt"), "w") as f:
+            f.write("Velquin 1.0.1\n")
+        with open(os.path.join(packages, "payload.bin"), "wb") as f:
+            f.write(random.Random(1).randbytes(6 * 1024 * 1024))
+        pack_7z(os.path.join(packages, "big.7z"), packages, ["version.txt", "payload.bin"])
+        served = self.file_server(packages, rate=1536 * 1024)
+
+        start_updater(folder, served.base + "/big.7z " + folder.windows)
+        window = wait_for_window(UPDATE_TITLE)
+        # The bar's colour fills more of the window as the download goes on;
+        # the screenshot is taken once the bar is about half full.
+        half_bar = 396 * 14 // 2
+        filled = [capture(window, "update-start.png")]
+        while processes("Kelvary.exe") and filled[-1] - filled[0] < half_bar:
+            count = capture(window, "update-progress.png")
+            if count is not None and count > filled[-1]:
+                filled.append(count)
+        shutil.copy(os.path.join(SCREENSHOTS, "update-progress.png"),
+                    os.path.join(SCREENSHOTS, "update-downloading.png"))
+        self.assertGreaterEqual(len(filled), 4, filled)
+        self.assertGreaterEqual(filled[-1] - filled[0], half_bar, filled)
+
+        wait_for_updater_end()
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        # The client's aria2 kept running undisturbed; only the updater's ended.
+        self.assertTrue(neighbour.call("aria2.getVersion"))
+        wait_for(lambda: processes("aria2c.exe") == [neighbour.process.pid], 30,
+                 "the updater's aria2 to end")
 
 
 if __name__ == "__main__":
