@@ -51,24 +51,6 @@ TEST(FilesTest, FoldersAndFilesOnMappedPathsWithBlanksAndChinese) {
   EXPECT_FALSE(IsFolder(temp.posix() + "/课件 1"));
 }
 
-TEST(FilesTest, MoveFileExReplacesOnlyWhenAsked) {
-  TempFolder temp;
-  std::u16string from = temp.windows(u"新 列表.tmp"), to = temp.windows(u"列表.dat");
-  std::ofstream(temp.posix() + "/新 列表.tmp") << "new";
-  std::ofstream(temp.posix() + "/列表.dat") << "old";
-
-  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), 0));
-  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  ASSERT_TRUE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-  std::ifstream moved(temp.posix() + "/列表.dat");
-  std::string content;
-  moved >> content;
-  EXPECT_EQ(content, "new");
-  EXPECT_EQ(GetFileAttributesW(from.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_FALSE(MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-}
-
 TEST(FilesTest, BadPathsFailTheWindowsWay) {
   std::u16string tooLong = u"Z:\\tmp\\" + std::u16string(300, u'a');
   struct Case {

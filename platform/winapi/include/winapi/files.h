@@ -26,14 +26,6 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 // Deletes a file; a folder is refused with ERROR_ACCESS_DENIED.
 BOOL DeleteFileW(LPCWSTR path);
 
-// Renames a file in one step. Without MOVEFILE_REPLACE_EXISTING an existing
-// target fails with ERROR_ALREADY_EXISTS. MOVEFILE_WRITE_THROUGH returns only
-// once the file's content and the new name are on the disk, so after a power
-// cut the target holds either its old or its new content.
-#define MOVEFILE_REPLACE_EXISTING 0x00000001
-#define MOVEFILE_WRITE_THROUGH 0x00000008
-BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags);
-
 // The current folder in the Windows form. Returns its length without the
 // NUL, or, when the buffer is too small, the size it needs with the NUL
 // (and the buffer is left alone).

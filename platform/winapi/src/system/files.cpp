@@ -1,12 +1,10 @@
 #include "winapi/files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -56,36 +54,6 @@ BOOL DeleteFileW(LPCWSTR path) {
   if (unlink(posix.c_str()) != 0) {
     SetLastError(errno == EISDIR ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno));
     return FALSE;
-  }
-  return TRUE;
-}
-
-namespace {
-
-bool SyncPath(const std::string& posix, int flags) {
-  int fd = open(posix.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
-}
-
-}  // namespace
-
-BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
-  std::string from, to;
-  if (!MapPathArgument(existingPath, from) || !MapPathArgument(newPath, to)) return FALSE;
-  if (flags & MOVEFILE_WRITE_THROUGH) SyncPath(from, O_RDONLY);
-  int renamed = (flags & MOVEFILE_REPLACE_EXISTING)
-                    ? rename(from.c_str(), to.c_str())
-                    : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (renamed != 0) {
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(errno));
-    return FALSE;
-  }
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    size_t slash = to.rfind('/');
-    SyncPath(slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash), O_RDONLY | O_DIRECTORY);
   }
   return TRUE;
 }
