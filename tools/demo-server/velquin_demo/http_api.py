@@ -364,6 +364,10 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError as error:
             self.send_json({"success": False, "msg": str(error)})
 
+    def admin_book_version(self):
+        self.send_json({"success": self.server.data.set_book_version(self.text("book"),
+                                                                      self.text("version"))})
+
     def admin_offer_client(self):
         try:
             self.server.data.offer_client(self.text("version"))
@@ -389,6 +393,7 @@ ROUTES = {
     "/admin/push-sessions": Handler.admin_push_sessions,
     "/admin/wait-push-login": Handler.admin_wait_push_login,
     "/admin/offer-client": Handler.admin_offer_client,
+    "/admin/book-version": Handler.admin_book_version,
     "/admin/package-rate": Handler.admin_package_rate,
     "/admin/package-fault": Handler.admin_package_fault,
 }
