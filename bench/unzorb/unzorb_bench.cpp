@@ -64,8 +64,9 @@ void MakeBook(const fs::path& folder, size_t totalBytes) {
   for (int i = 0; i < kFiles; ++i) {
     fs::path dir = folder / ("unit " + std::to_string(i % 20));
     fs::create_directories(dir);
-    std::ofstream out(dir / (i % 2 ? "图片" + std::to_string(i) + ".jpg" : "page" + std::to_string(i) + ".html"),
-                      std::ios::binary);
+    std::ofstream out(
+        dir / (i % 2 ? "图片" + std::to_string(i) + ".jpg" : "page" + std::to_string(i) + ".html"),
+        std::ios::binary);
     if (i % 2) {
       std::string bytes(pictureSize, '\0');
       for (char& byte : bytes) byte = static_cast<char>(random());
@@ -108,7 +109,9 @@ int main(int argc, char** argv) {
     fs::path out = root / "out";
     auto runSevenZip = [&] {
       fs::remove_all(out);
-      Measure m = InChild([&] { return Exec({"7z", "x", "-y", "-o" + out.string(), archive.string()}); });
+      Measure m = InChild([&] {
+        return Exec({"7z", "x", "-y", "-o" + out.string(), archive.string()});
+      });
       sevenZipSeconds.push_back(m.seconds);
       sevenZipPeak = std::max(sevenZipPeak, m.peakKib);
       return m.ok;
@@ -130,9 +133,10 @@ int main(int argc, char** argv) {
   fs::remove_all(root);
 
   double sevenZip = Median(sevenZipSeconds), un7z = Median(un7zSeconds);
-  std::printf("7z x : median %.3f s (%.0f MB/s), peak memory %ld KiB\n", sevenZip, megabytes / sevenZip,
-              sevenZipPeak);
-  std::printf("Un7z : median %.3f s (%.0f MB/s), peak memory %ld KiB\n", un7z, megabytes / un7z, un7zPeak);
+  std::printf("7z x : median %.3f s (%.0f MB/s), peak memory %ld KiB\n", sevenZip,
+              megabytes / sevenZip, sevenZipPeak);
+  std::printf("Un7z : median %.3f s (%.0f MB/s), peak memory %ld KiB\n", un7z, megabytes / un7z,
+              un7zPeak);
   std::printf("Un7z speed / 7z x speed: %.2fx (target 0.90x or more)\n", sevenZip / un7z);
   return 0;
 }

@@ -8,14 +8,14 @@ namespace {
 
 using DuiLib::CDuiString;
 
-constexpr size_t kWideField = 520;    // 260 UTF-16 units
+constexpr size_t kWideField = 520;  // 260 UTF-16 units
 constexpr size_t kNarrowField = 260;
 constexpr size_t kRecordSize = kWideField + 3 * kNarrowField + 4 + 4 + kPackageUrlSize;
 constexpr size_t kStateSize = kWideField + 4;
 constexpr size_t kSlotSize = 3 * kWideField + 2;
 constexpr uint32_t kItemCount = 12;
-constexpr size_t kFileSize = 4 + kItemCount * kRecordSize + 4 + kItemCount * kStateSize +
-                             kBookSlotCount * kSlotSize;
+constexpr size_t kFileSize =
+    4 + kItemCount * kRecordSize + 4 + kItemCount * kStateSize + kBookSlotCount * kSlotSize;
 static_assert(kFileSize == 43856);
 
 void PutUint32(std::string& out, uint32_t value) {
@@ -154,8 +154,8 @@ std::string EncodeDownloadList(const DownloadMap& downloads, const ItemStateMap&
   return out;
 }
 
-HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads, ItemStateMap& itemStates,
-                           BookSlots& bookSlots) {
+HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
+                           ItemStateMap& itemStates, BookSlots& bookSlots) {
   FieldReader in(bytes);
   uint32_t count = 0;
   if (!in.Uint32(count) || count != kItemCount) return E_FAIL;
@@ -179,7 +179,8 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads, Ite
     CDuiString item;
     uint32_t state;
     if (!in.Wide(item) || !in.Uint32(state)) return E_FAIL;
-    if (ItemNumber(item, 8) == 0 || item.Left(8) != u"download" || state > ItemState::Opened) return E_FAIL;
+    if (ItemNumber(item, 8) == 0 || item.Left(8) != u"download" || state > ItemState::Opened)
+      return E_FAIL;
     readStates[item] = static_cast<int32_t>(state);
   }
   BookSlots readSlots;
@@ -199,8 +200,8 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads, Ite
   return S_OK;
 }
 
-HRESULT SaveDownloadList(const CDuiString& path, const DownloadMap& downloads, const ItemStateMap& itemStates,
-                         const BookSlots& bookSlots) {
+HRESULT SaveDownloadList(const CDuiString& path, const DownloadMap& downloads,
+                         const ItemStateMap& itemStates, const BookSlots& bookSlots) {
   std::string bytes = EncodeDownloadList(downloads, itemStates, bookSlots);
   CDuiString temporary = path + u".tmp";
   FILE* file = _wfopen(temporary, u"wb");
@@ -210,7 +211,8 @@ HRESULT SaveDownloadList(const CDuiString& path, const DownloadMap& downloads, c
   }
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   written = std::fclose(file) == 0 && written;
-  if (!written || !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!written ||
+      !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     _wremove(temporary);  // a full disk: the old list stays
     return E_FAIL;
   }

@@ -2,13 +2,12 @@
 // Resources\Config\config.dat that keeps it across runs.
 #pragma once
 
+#include <dui/UIString.h>
+#include <windows.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include <windows.h>
-
-#include <dui/UIString.h>
 
 #include "BookInfo.h"
 
@@ -52,8 +51,8 @@ std::string EncodeDownloadList(const DownloadMap& downloads, const ItemStateMap&
 // count is not 12 or the file is of another length or holds what no save
 // writes (an item name that is no item, a state out of range); E_FAIL with
 // only the records taken when the state count is not 12; otherwise S_OK.
-HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads, ItemStateMap& itemStates,
-                           BookSlots& bookSlots);
+HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
+                           ItemStateMap& itemStates, BookSlots& bookSlots);
 
 // Writes the list file through a temporary file that replaces it in one
 // step, so a crash during the save leaves the old list or the new one.
@@ -61,8 +60,8 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads, Ite
 // created) when the list is not saved.
 HRESULT SaveDownloadList(const DuiLib::CDuiString& path, const DownloadMap& downloads,
                          const ItemStateMap& itemStates, const BookSlots& bookSlots);
-HRESULT LoadDownloadList(const DuiLib::CDuiString& path, DownloadMap& downloads, ItemStateMap& itemStates,
-                         BookSlots& bookSlots);
+HRESULT LoadDownloadList(const DuiLib::CDuiString& path, DownloadMap& downloads,
+                         ItemStateMap& itemStates, BookSlots& bookSlots);
 
 // The item number after "download" (or another prefix of that length):
 // 1 ... 12, or 0 when the name carries no such number.

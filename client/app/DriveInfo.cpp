@@ -19,8 +19,8 @@ DriveInfo::DriveInfo(WCHAR letter) {
 
 CDuiString DriveInfo::FreeSpaceText() const {
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  if (root_.IsEmpty() ||
-      !GetDiskFreeSpaceW(root_, &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
+  if (root_.IsEmpty() || !GetDiskFreeSpaceW(root_, &sectorsPerCluster, &bytesPerSector,
+                                            &freeClusters, &totalClusters)) {
     return CDuiString();
   }
   return FormatFreeSpace(uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters);

@@ -2,9 +2,9 @@
 // cache folders below MyCaChe.
 #pragma once
 
-#include <cstdint>
-
 #include <dui/UIString.h>
+
+#include <cstdint>
 
 #include "winapi/types.h"
 
@@ -31,7 +31,8 @@ bool IsFreeSpaceShort(const DuiLib::CDuiString& freeSpaceText);
 
 // Sets found when folder itself or one of its direct sub-folders has a name
 // containing text; never clears it.
-void FindCachedFolder(const DuiLib::CDuiString& folder, const DuiLib::CDuiString& text, bool& found);
+void FindCachedFolder(const DuiLib::CDuiString& folder, const DuiLib::CDuiString& text,
+                      bool& found);
 
 // Deletes folder with everything in it; what cannot be deleted stays.
 void DeleteFolderTree(const DuiLib::CDuiString& folder);

@@ -11,8 +11,8 @@ using DuiLib::CDuiString;
 std::atomic<bool> g_unpackIdle{true};
 CDuiString g_unpackItem;
 
-bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item, const std::string& downloadPath,
-                   UnpackJob& job) {
+bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
+                   const std::string& downloadPath, UnpackJob& job) {
   int number = ItemNumber(item, 8);
   if (number == 0) return false;
   size_t slash = downloadPath.rfind('/');

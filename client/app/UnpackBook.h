@@ -2,13 +2,12 @@
 // thread of its own, one book at a time.
 #pragma once
 
+#include <dui/UIString.h>
+#include <windows.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
-
-#include <windows.h>
-
-#include <dui/UIString.h>
 
 // No unpack is working. Taken and given back by the unpack thread in one
 // step each, so two threads can never both work.

@@ -95,7 +95,8 @@ TEST(DownloadList, FileLayoutIsByteForByte) {
   std::memcpy(&progress, bytes.data() + record10 + 1304, 4);
   EXPECT_EQ(progress, 0.0f);
   EXPECT_EQ(std::string(bytes.data() + record10 + 1308), "http://127.0.0.1:18080/packages/by10.7z");
-  EXPECT_TRUE(ZerosFrom(bytes, record10 + 1308 + 39, record10 + 1568));  // whole url field, zero-filled
+  EXPECT_TRUE(
+      ZerosFrom(bytes, record10 + 1308 + 39, record10 + 1568));  // whole url field, zero-filled
   EXPECT_TRUE(ZerosFrom(bytes, record10 + 520 + 17, record10 + 780));
 
   EXPECT_EQ(Uint32At(bytes, 18820), 12u);
@@ -174,7 +175,10 @@ TEST(DownloadList, ShortDamagedOrForeignFilesReadAsNoList) {
   };
   std::string badName = good;
   badName[4 + 2 * 8] = 'x';  // download1 -> downloadx
-  struct Case { const char* name; std::string bytes; } cases[] = {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
       {"empty", ""},
       {"record count 11", withUint32(0, 11)},
       {"record count 13", withUint32(0, 13)},
@@ -190,14 +194,16 @@ TEST(DownloadList, ShortDamagedOrForeignFilesReadAsNoList) {
     SCOPED_TRACE(c.name);
     ListState loaded;
     loaded.itemStates[u"download3"] = ItemState::Unpacked;
-    EXPECT_EQ(DecodeDownloadList(c.bytes, loaded.downloads, loaded.itemStates, loaded.bookSlots), E_FAIL);
+    EXPECT_EQ(DecodeDownloadList(c.bytes, loaded.downloads, loaded.itemStates, loaded.bookSlots),
+              E_FAIL);
     EXPECT_TRUE(loaded.downloads.empty());
     EXPECT_EQ(loaded.itemStates.size(), 1u);
     EXPECT_EQ(loaded.bookSlots[0].version, u"");
   }
 
   ListState partial;
-  EXPECT_EQ(DecodeDownloadList(withUint32(18820, 11), partial.downloads, partial.itemStates, partial.bookSlots),
+  EXPECT_EQ(DecodeDownloadList(withUint32(18820, 11), partial.downloads, partial.itemStates,
+                               partial.bookSlots),
             E_FAIL);
   EXPECT_EQ(partial.downloads.size(), 12u);
   EXPECT_TRUE(partial.itemStates.empty());
@@ -207,9 +213,11 @@ TEST(DownloadList, FailedSaveKeepsTheOldList) {
   fs::path folder = fs::temp_directory_path() / "list-save-test";
   fs::create_directories(folder);
   ListState list = SampleList();
-  CDuiString missingFolder = winapi::WindowsPath((folder / "no such" / "config.dat").string()).c_str();
+  CDuiString missingFolder =
+      winapi::WindowsPath((folder / "no such" / "config.dat").string()).c_str();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(SaveDownloadList(missingFolder, list.downloads, list.itemStates, list.bookSlots), E_FAIL);
+  EXPECT_EQ(SaveDownloadList(missingFolder, list.downloads, list.itemStates, list.bookSlots),
+            E_FAIL);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "cannot open file\n");
 
   // An old list stays whole when the new one cannot be written.
@@ -230,8 +238,8 @@ TEST(DownloadList, ItemNumbers) {
   EXPECT_EQ(ItemNumber(u"download1", 8), 1);
   EXPECT_EQ(ItemNumber(u"download12", 8), 12);
   EXPECT_EQ(ItemNumber(u"waiting11", 7), 11);
-  for (const char16_t* name : {u"download", u"download0", u"download13", u"downloaded3", u"download1x",
-                               u"download-1", u"download100"}) {
+  for (const char16_t* name : {u"download", u"download0", u"download13", u"downloaded3",
+                               u"download1x", u"download-1", u"download100"}) {
     EXPECT_EQ(ItemNumber(name, 8), 0) << DuiLib::CDuiString(name).GetLength();
   }
 }

@@ -11,7 +11,11 @@ using DuiLib::CDuiString;
 
 TEST(DriveInfo, FreeSpaceTextAndTheLimit) {
   constexpr uint64_t MiB = 1 << 20, GiB = uint64_t{1} << 30;
-  struct Case { uint64_t bytes; const char16_t* text; bool shortOfSpace; } cases[] = {
+  struct Case {
+    uint64_t bytes;
+    const char16_t* text;
+    bool shortOfSpace;
+  } cases[] = {
       {12 * GiB + 60 * MiB, u"12.05 G", false},
       {GiB + 512 * MiB, u"1.50 G", false},
       {GiB + 511 * MiB, u"1.49 G", true},
@@ -52,7 +56,7 @@ class CacheFolders : public ::testing::Test {
 TEST_F(CacheFolders, FindLooksAtTheFolderAndItsDirectSubFoldersOnly) {
   fs::create_directories(root / "MyCaChe" / "book10" / "Default" / "book3");
   std::ofstream(root / "MyCaChe" / "book4");  // a file, not a folder
-  EXPECT_TRUE(Found(u"book1"));  // substring of book10
+  EXPECT_TRUE(Found(u"book1"));               // substring of book10
   EXPECT_TRUE(Found(u"book"));
   EXPECT_TRUE(Found(u"MyCaChe"));
   EXPECT_FALSE(Found(u"book3"));  // two levels down

@@ -13,15 +13,16 @@ using DuiLib::CDuiString;
 
 TEST(UnpackJobPaths, FromTheItemAndTheDownloadsFileName) {
   UnpackJob job;
-  ASSERT_TRUE(MakeUnpackJob(u"Z:\\程序 目录\\", u"download10", "/程序 目录/KJ_DowndLoads/by10.7z", job));
+  ASSERT_TRUE(
+      MakeUnpackJob(u"Z:\\程序 目录\\", u"download10", "/程序 目录/KJ_DowndLoads/by10.7z", job));
   EXPECT_EQ(job.archivePath, u"Z:\\程序 目录\\KJ_DowndLoads\\by10.7z");
   EXPECT_EQ(job.destination, u"Z:\\程序 目录\\MyCaChe\\book10");
   ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download2", "by02.7z", job));
   EXPECT_EQ(job.archivePath, u"Z:\\p\\KJ_DowndLoads\\by02.7z");
   EXPECT_FALSE(MakeUnpackJob(u"Z:\\p\\", u"download", "by02.7z", job));
   EXPECT_FALSE(MakeUnpackJob(u"Z:\\p\\", u"downloadx", "by02.7z", job));
-  EXPECT_FALSE(MakeUnpackJob(CDuiString(u"Z:\\") + std::u16string(250, u'a').c_str() + u"\\", u"download1",
-                             "by01.7z", job));
+  EXPECT_FALSE(MakeUnpackJob(CDuiString(u"Z:\\") + std::u16string(250, u'a').c_str() + u"\\",
+                             u"download1", "by01.7z", job));
 }
 
 class UnpackThread : public ::testing::Test {
@@ -82,7 +83,8 @@ TEST_F(UnpackThread, UnpacksIntoTheBooksFolderThenDeletesTheArchive) {
 }
 
 TEST_F(UnpackThread, AFailedUnpackLeavesNoBookFolder) {
-  std::fstream(archive, std::ios::in | std::ios::out | std::ios::binary).seekp(40) << "damaged bytes";
+  std::fstream(archive, std::ios::in | std::ios::out | std::ios::binary).seekp(40)
+      << "damaged bytes";
   fs::create_directories(program / "MyCaChe" / "book3" / "old");
   int result = 0;
   ASSERT_TRUE(Unpack(result));

@@ -26,7 +26,8 @@ bool SevenZipFixture::Run7z(const std::vector<std::string>& arguments) {
   pid_t child = fork();
   if (child == 0) {
     std::vector<char*> argv{const_cast<char*>("7z")};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     if (chdir(staging.c_str()) == 0 && freopen("/dev/null", "w", stdout)) execvp("7z", argv.data());
     _exit(127);
@@ -36,7 +37,8 @@ bool SevenZipFixture::Run7z(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-fs::path SevenZipFixture::Pack(const std::string& archiveName, const std::vector<std::string>& entries,
+fs::path SevenZipFixture::Pack(const std::string& archiveName,
+                               const std::vector<std::string>& entries,
                                const std::vector<std::string>& extraSwitches) {
   fs::path archive = root / archiveName;
   std::vector<std::string> arguments{"a", "-snl", archive.string()};
@@ -68,8 +70,8 @@ std::string SevenZipFixture::ReadFile(const fs::path& path) {
 std::vector<std::string> SevenZipFixture::ListTree(const fs::path& top) {
   std::vector<std::string> paths;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(top, error); it != fs::recursive_directory_iterator();
-       it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(top, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
     paths.push_back(fs::relative(it->path(), top).string());
   }
   std::sort(paths.begin(), paths.end());

@@ -17,7 +17,8 @@ class SevenZipFixture : public ::testing::Test {
   // exits with 0.
   bool Run7z(const std::vector<std::string>& arguments);
   // Packs the staging folder's entries (names relative to it) into archive.
-  std::filesystem::path Pack(const std::string& archiveName, const std::vector<std::string>& entries,
+  std::filesystem::path Pack(const std::string& archiveName,
+                             const std::vector<std::string>& entries,
                              const std::vector<std::string>& extraSwitches = {});
   int Unpack(const std::filesystem::path& archive);  // into destination()
 

@@ -6,7 +6,10 @@ using unzorb::LinkTargetStaysInside;
 using unzorb::RelativeEntryPath;
 
 TEST(EntryPolicy, NamesInsideTheFolderAreKeptCleaned) {
-  struct Case { const char* name; const char* relative; } cases[] = {
+  struct Case {
+    const char* name;
+    const char* relative;
+  } cases[] = {
       {"a.txt", "a.txt"},
       {"Default/Cache/index", "Default/Cache/index"},
       {"Default\\Cache\\index", "Default/Cache/index"},
@@ -30,16 +33,14 @@ TEST(EntryPolicy, NamesLeavingTheFolderAreRefused) {
 }
 
 TEST(EntryPolicy, LinkTargetsAreJudgedFromTheLinksFolder) {
-  struct Case { const char* link; const char* target; bool inside; } cases[] = {
-      {"l", "a/b", true},
-      {"d/l", "../a", true},
-      {"d/e/l", "../../a", true},
-      {"d/l", "..", true},
-      {"l", "..", false},
-      {"d/l", "../../a", false},
-      {"l", "a/../../b", false},
-      {"l", "/etc/passwd", false},
-      {"l", "C:\\Windows", false},
+  struct Case {
+    const char* link;
+    const char* target;
+    bool inside;
+  } cases[] = {
+      {"l", "a/b", true},        {"d/l", "../a", true},       {"d/e/l", "../../a", true},
+      {"d/l", "..", true},       {"l", "..", false},          {"d/l", "../../a", false},
+      {"l", "a/../../b", false}, {"l", "/etc/passwd", false}, {"l", "C:\\Windows", false},
       {"l", "", false},
   };
   for (const auto& c : cases) {

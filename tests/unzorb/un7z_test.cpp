@@ -1,3 +1,5 @@
+#include "unzorb/Un7z.h"
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <random>
 
 #include "SevenZipFixture.h"
-#include "unzorb/Un7z.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;
@@ -58,10 +59,12 @@ TEST_F(Un7zTest, UnpacksABookIntoAMissingFolderWithChineseAndBlanks) {
   ASSERT_EQ(Unpack(archive), UN7Z_OK);
 
   EXPECT_EQ(ListTree(destination), ListTree(staging));
-  for (const char* file : {"index.html", "图片/封 面.png", "Default/Service Worker/CacheStorage/data"}) {
+  for (const char* file :
+       {"index.html", "图片/封 面.png", "Default/Service Worker/CacheStorage/data"}) {
     EXPECT_EQ(ReadFile(destination / file), ReadFile(staging / file)) << file;
   }
-  EXPECT_TRUE((fs::status(destination / "run.sh").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_TRUE((fs::status(destination / "run.sh").permissions() & fs::perms::owner_exec) !=
+              fs::perms::none);
 }
 
 TEST_F(Un7zTest, ReplacesFilesThatAreThereAndLeavesOthers) {
@@ -117,9 +120,18 @@ TEST_F(Un7zTest, EntriesThatWouldLandOutsideAreRefused) {
       {"parent folder", [&] { return packRenamed("up.7z", "../evil.txt"); }},
       {"parent folder twice deep", [&] { return packRenamed("up2.7z", "sub/../../evil.txt"); }},
       {"parent folder with backslashes", [&] { return packRenamed("upb.7z", "..\\..\\evil.txt"); }},
-      {"link to an absolute path", [&] { return packLinks("linkabs.7z", {{"secret", (root / "secret").string()}}); }},
-      {"link climbing out", [&] { return packLinks("linkup.7z", {{"d/up", "../../secret"}}); }},
-      {"links leading out together", [&] { return packLinks("chain.7z", {{"b/c", ".."}, {"d", "b/c/.."}}); }},
+      {"link to an absolute path",
+       [&] {
+         return packLinks("linkabs.7z", {{"secret", (root / "secret").string()}});
+       }},
+      {"link climbing out",
+       [&] {
+         return packLinks("linkup.7z", {{"d/up", "../../secret"}});
+       }},
+      {"links leading out together",
+       [&] {
+         return packLinks("chain.7z", {{"b/c", ".."}, {"d", "b/c/.."}});
+       }},
       {"named pipe",
        [&] {
          mkfifo((staging / "pipe").c_str(), 0644);
@@ -127,7 +139,10 @@ TEST_F(Un7zTest, EntriesThatWouldLandOutsideAreRefused) {
          fs::remove(staging / "pipe");
          return archive;
        }},
-      {"device", [&] { return Pack("device.7z", {"good.txt", "/dev/null"}); }},
+      {"device",
+       [&] {
+         return Pack("device.7z", {"good.txt", "/dev/null"});
+       }},
   };
   WriteFile(staging / "good.txt", "good");
   WriteFile(root / "secret", "secret");

@@ -9,12 +9,12 @@
 // Results of Un7z; 0 means every entry was unpacked.
 enum Un7zResult : int {
   UN7Z_OK = 0,
-  UN7Z_BAD_PATH = 1,        // a path argument is null, empty or cannot be mapped
-  UN7Z_NO_FOLDER = 2,       // the destination folder cannot be created
-  UN7Z_CANNOT_OPEN = 3,     // the archive is missing or no 7z archive
-  UN7Z_DAMAGED = 4,         // the archive ends early or its data does not decode
-  UN7Z_REFUSED_ENTRY = 5,   // an entry would land outside the folder; nothing written for it
-  UN7Z_WRITE_FAILED = 6,    // a file could not be written (disk full, no rights)
+  UN7Z_BAD_PATH = 1,       // a path argument is null, empty or cannot be mapped
+  UN7Z_NO_FOLDER = 2,      // the destination folder cannot be created
+  UN7Z_CANNOT_OPEN = 3,    // the archive is missing or no 7z archive
+  UN7Z_DAMAGED = 4,        // the archive ends early or its data does not decode
+  UN7Z_REFUSED_ENTRY = 5,  // an entry would land outside the folder; nothing written for it
+  UN7Z_WRITE_FAILED = 6,   // a file could not be written (disk full, no rights)
 };
 
 // Unpacks the archive at archivePath into destFolder (both UTF-16, either
