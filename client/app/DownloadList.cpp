@@ -10,7 +10,7 @@ using DuiLib::CDuiString;
 
 constexpr size_t kWideField = 520;  // 260 UTF-16 units
 constexpr size_t kNarrowField = 260;
-constexpr size_t kRecordSize = kWideField + 3 * kNarrowField + 4 + 4 + kPackageUrlSize;
+constexpr size_t kRecordSize = kWideField + 3 * kNarrowField + 4 + 4 + sizeof(DownloadRecord::url);
 constexpr size_t kStateSize = kWideField + 4;
 constexpr size_t kSlotSize = 3 * kWideField + 2;
 constexpr uint32_t kItemCount = 12;
@@ -91,12 +91,12 @@ bool ReadRecord(FieldReader& in, CDuiString& item, DownloadRecord& record) {
   uint32_t totalLength, progressBits;
   if (!in.Wide(item) || !in.Narrow(record.gid) || !in.Narrow(record.path) ||
       !in.Narrow(record.status) || !in.Uint32(totalLength) || !in.Uint32(progressBits) ||
-      !in.Raw(record.url, kPackageUrlSize)) {
+      !in.Raw(record.url, sizeof(DownloadRecord::url))) {
     return false;
   }
   record.totalLength = static_cast<int32_t>(totalLength);
   std::memcpy(&record.progress, &progressBits, sizeof record.progress);
-  record.url[kPackageUrlSize - 1] = '\0';
+  record.url[sizeof(DownloadRecord::url) - 1] = '\0';
   return ItemNumber(item, 8) != 0 && item.Left(8) == u"download";
 }
 
@@ -137,7 +137,7 @@ std::string EncodeDownloadList(const DownloadMap& downloads, const ItemStateMap&
     uint32_t progressBits;
     std::memcpy(&progressBits, &record.progress, sizeof progressBits);
     PutUint32(out, progressBits);
-    out.append(record.url, kPackageUrlSize);
+    out.append(record.url, sizeof(DownloadRecord::url));
   }
   PutUint32(out, static_cast<uint32_t>(itemStates.size()));
   for (const auto& [item, state] : itemStates) {

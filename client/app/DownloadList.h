@@ -10,32 +10,9 @@
 #include <string>
 
 #include "BookInfo.h"
-
-// A book item's state, stored as a 32-bit number.
-struct ItemState {
-  enum Value : int32_t {
-    NotDownloaded = 0,
-    Downloading = 1,
-    Paused = 2,
-    Downloaded = 3,  // the package is complete; unpacking
-    Unpacked = 4,
-    Opened = 5,
-  };
-};
+#include "DownloadRecord.h"
 
 constexpr int kBookSlotCount = 12;
-constexpr size_t kPackageUrlSize = 260;
-
-// One item's download as the engine last reported it, and its package URL.
-struct DownloadRecord {
-  std::string path;
-  std::string gid = "error";
-  std::string status;
-  std::string uri;  // never filled, never saved
-  int32_t totalLength = 0;
-  float progress = 0.0f;
-  char url[kPackageUrlSize] = {};  // NUL-terminated, zeros after the URL
-};
 
 // Item name ("download1" ... "download12") → state / record.
 using ItemStateMap = std::map<DuiLib::CDuiString, int32_t>;
