@@ -1,0 +1,33 @@
+// The main window's pop-up menu: shown without a modal loop at a fixed point
+// of the main window, it posts the chosen command to the main window, closes
+// as soon as it loses the focus and deletes itself.
+#pragma once
+
+#include "dui/WinImplBase.h"
+
+// Posted to g_hMainWnd by the menu, wParam and lParam 0.
+constexpr UINT WM_MENU_HELP = 2028;      // item "help"
+constexpr UINT WM_MENU_MESSAGES = 2029;  // item "message"
+constexpr UINT WM_MENU_LOGOUT = 2031;    // item "exit"
+
+// Commands closer together than this are taken as one.
+constexpr DWORD kMenuCommandInterval = 500;
+
+class MenuDlg : public DuiLib::WindowImplBase {
+ public:
+  LPCTSTR GetWindowClassName() const override { return u"Msgdlg"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  // The menu owns itself.
+  void OnFinalMessage(HWND hWnd) override;
+  // Places the menu at the main window's point (882, 543).
+  void InitWindow() override;
+  DuiLib::CDuiString GetSkinFolder() override;
+  DuiLib::CDuiString GetSkinFile() override { return u"Menu.xml"; }
+  // Closes the menu (result 1).
+  LRESULT OnKillFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  void Notify(DuiLib::TNotifyUI& msg) override;
+
+ private:
+  // timeGetTime of the last posted command (starts 500 ms in the past).
+  DWORD lastCommandTime = 0;
+};
