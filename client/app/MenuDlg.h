@@ -1,14 +1,10 @@
 // The main window's pop-up menu: shown without a modal loop at a fixed point
-// of the main window, it posts the chosen command to the main window, closes
-// as soon as it loses the focus and deletes itself.
+// of the main window, it posts the chosen command to the main window
+// (WM_MENU_HELP for "help", WM_MENU_MESSAGES for "message", WM_MENU_LOGOUT
+// for "exit"), closes as soon as it loses the focus and deletes itself.
 #pragma once
 
 #include "dui/WinImplBase.h"
-
-// Posted to g_hMainWnd by the menu, wParam and lParam 0.
-constexpr UINT WM_MENU_HELP = 2028;      // item "help"
-constexpr UINT WM_MENU_MESSAGES = 2029;  // item "message"
-constexpr UINT WM_MENU_LOGOUT = 2031;    // item "exit"
 
 // Commands closer together than this are taken as one.
 constexpr DWORD kMenuCommandInterval = 500;

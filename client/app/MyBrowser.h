@@ -2,15 +2,12 @@
 // in an embedded browser that covers it, in a request context of its own
 // whose cache folder is MyCaChe\<window name>. The window is dragged by its
 // top band through the mouse messages the browser's mouse hook forwards;
-// the page reaches it through the bridge (close, school chosen).
+// the page reaches it through the bridge: WM_BROWSER_CLOSE and
+// WM_BROWSER_GOTO_MAIN close it, WM_BROWSER_SCHOOL_NAME is passed on to the
+// main window as WM_SCHOOL_NAME_CHANGED.
 #pragma once
 
 #include "dui/WinImplBase.h"
-
-// Sent to g_hMainWnd when the school page reports a chosen school:
-// wParam school name, lParam school picture address (UTF-16 texts that live
-// during the send).
-constexpr UINT WM_SCHOOL_NAME_CHANGED = 2035;
 
 // Height of the band at the top of the window that drags it.
 constexpr int kPageDragBandHeight = 36;

@@ -7,18 +7,17 @@
 
 #include <windows.h>
 
+#include "ClientMessages.h"
 #include "UserRecord.h"
-
-// Sent by the push thread to the owner window, wParam and lParam 0.
-constexpr UINT WM_PUSH_GAVE_UP = 2037;         // five connects in a row failed
-constexpr UINT WM_FORCED_LOGOUT = 2038;        // the server sent "logout"
-constexpr UINT WM_PUSH_CONNECT_FAILED = 2057;  // one connect failed
 
 constexpr int kPushLoginBlockSize = 256;
 constexpr int kPushReceiveSize = 1024;
 
-// One push connection per sign-in; the main window owns it. Deleting it stops
-// the connection: the thread sends nothing more and ends at its next wait.
+// One push connection per sign-in; the main window owns it. The thread sends
+// the owner WM_PUSH_CONNECT_FAILED after each failed connect,
+// WM_PUSH_GAVE_UP when five connects in a row have failed, and
+// WM_FORCED_LOGOUT when the server sends "logout". Deleting the object stops
+// the connection: the thread reports nothing more and ends at its next wait.
 // WinSock must be started in the process (WSAStartup) before Start and stay
 // started while a connection runs.
 class SocketClient {
