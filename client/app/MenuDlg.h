@@ -9,6 +9,13 @@
 // Commands closer together than this are taken as one.
 constexpr DWORD kMenuCommandInterval = 500;
 
+// Whether a command at timeGetTime value now may follow the last one: at
+// least the interval later, and a time not after the last (the counter
+// wrapped) never.
+inline bool MenuCommandDue(DWORD now, DWORD lastCommandTime) {
+  return now > lastCommandTime && now - lastCommandTime >= kMenuCommandInterval;
+}
+
 class MenuDlg : public DuiLib::WindowImplBase {
  public:
   LPCTSTR GetWindowClassName() const override { return u"Msgdlg"; }
