@@ -7,6 +7,17 @@
 #include "winapi/crt.h"
 #include "winapi/paths.h"
 
+namespace {
+
+// libcurl's global state is set up once for the process and kept: ending it
+// after a request is unsafe while another thread of the process uses libcurl.
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  return ready;
+}
+
+}  // namespace
+
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply) {
   size_t bytes = size * count;
   static_cast<std::string*>(reply)->append(static_cast<const char*>(data), bytes);
@@ -14,6 +25,7 @@ size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply)
 }
 
 int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds) {
+  if (!CurlReady()) return CURLE_FAILED_INIT;
   CURL* curl = curl_easy_init();
   if (!curl) return CURLE_FAILED_INIT;
   curl_slist* headers = curl_slist_append(nullptr, "content-type:application/json");
@@ -26,12 +38,12 @@ int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSe
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, reply);
   CURLcode code = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
-  curl_global_cleanup();
   curl_slist_free_all(headers);
   return code;
 }
 
 int RpcGet(const char* url, std::string* reply, int timeoutSeconds) {
+  if (!CurlReady()) return CURLE_FAILED_INIT;
   CURL* curl = curl_easy_init();
   if (!curl) return CURLE_FAILED_INIT;
   curl_easy_setopt(curl, CURLOPT_URL, url);
@@ -46,7 +58,7 @@ int RpcGet(const char* url, std::string* reply, int timeoutSeconds) {
 }
 
 int DownloadToFile(const char* url, const char* path) {
-  if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+  if (!CurlReady()) {
     std::printf("init libcurl failed.\n");
     return -1;
   }
@@ -66,11 +78,11 @@ int DownloadToFile(const char* url, const char* path) {
     std::fclose(file);
   }
   if (curl) curl_easy_cleanup(curl);
-  curl_global_cleanup();
   return result;
 }
 
 int UploadFile(const char* url, const char* filePath, std::string* reply) {
+  if (!CurlReady()) return -1;
   CURL* curl = curl_easy_init();
   if (!curl) return -1;
   curl_mime* form = curl_mime_init(curl);

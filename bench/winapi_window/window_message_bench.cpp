@@ -1,5 +1,6 @@
 // The pace of a 10 ms window timer while the loop does work of its own, the
-// cost of a cross-thread SendMessageW and the rate of posted messages.
+// cost of a cross-thread SendMessageW, and a burst of posted messages: how
+// fast another thread posts them and how fast the window handles them.
 // Usage: window_message_bench [seconds per timer run]
 #include <windows.h>
 
@@ -91,13 +92,17 @@ int main(int argc, char** argv) {
   constexpr long kPosts = 200000;
   g_handled = 0;
   start = Clock::now();
+  Clock::duration posting{};
   std::thread poster([&] {
     for (long i = 0; i < kPosts; ++i) PostMessageW(window, WM_USER, 0, 0);
+    posting = Clock::now() - start;
   });
   while (g_handled < kPosts && GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
   poster.join();
-  double postRate = kPosts / std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("posted messages handled: %.0f per second\n", postRate);
+  double handleRate = kPosts / std::chrono::duration<double>(Clock::now() - start).count();
+  double postRate = kPosts / std::chrono::duration<double>(posting).count();
+  std::printf("burst of posted messages: posted %.0f per second, handled %.0f per second\n",
+              postRate, handleRate);
   DestroyWindow(window);
   return 0;
 }

@@ -16,6 +16,13 @@ const int kNoHandle = CURLE_FAILED_INIT;
 const long kProbeConnectTimeoutMs = 200;
 const long kProbeTimeoutMs = 1000;
 
+// libcurl's global state is set up once for the process and kept: ending it
+// after a request is unsafe while another thread of the process uses libcurl.
+bool CurlReady() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
+  return ready;
+}
+
 // Opens a file named by a narrow path in the ANSI code page.
 FILE* OpenAnsiPath(const char* path, const WCHAR* mode) {
   std::u16string widePath = winapi::FromAnsi(path);
@@ -35,6 +42,7 @@ size_t WriteToFileCallback(void* data, size_t size, size_t count, void* userData
 }
 
 int HttpGet(const std::string& url, std::string& reply, int timeoutSeconds) {
+  if (!CurlReady()) return kNoHandle;
   CURL* curl = curl_easy_init();
   if (!curl) return kNoHandle;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -55,6 +63,7 @@ int HttpPost(const std::string& url, std::string body, std::string& reply, int t
   char bodyBuffer[kPostBodyBufferSize] = {};
   std::memcpy(bodyBuffer, body.c_str(), body.size() + 1);
 
+  if (!CurlReady()) return kNoHandle;
   CURL* curl = curl_easy_init();
   if (!curl) return kNoHandle;
   curl_slist* headers = nullptr;
@@ -72,25 +81,19 @@ int HttpPost(const std::string& url, std::string body, std::string& reply, int t
   CURLcode result = curl_easy_perform(curl);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
-  curl_global_cleanup();
   return result;
 }
 
 int HttpDownloadToFile(const char* url, const char* path) {
-  if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+  if (!CurlReady()) {
     fputs("init libcurl failed.", stdout);
-    curl_global_cleanup();
     return -1;
   }
   CURL* curl = curl_easy_init();
-  if (!curl) {
-    curl_global_cleanup();
-    return -1;
-  }
+  if (!curl) return -1;
   FILE* file = OpenAnsiPath(path, u"wb");
   if (!file) {
     curl_easy_cleanup(curl);
-    curl_global_cleanup();
     return -1;
   }
   if (curl_easy_setopt(curl, CURLOPT_URL, url) != CURLE_OK ||
@@ -98,13 +101,11 @@ int HttpDownloadToFile(const char* url, const char* path) {
       curl_easy_setopt(curl, CURLOPT_WRITEDATA, file) != CURLE_OK) {
     fclose(file);
     curl_easy_cleanup(curl);
-    curl_global_cleanup();
     return -1;
   }
   CURLcode result = curl_easy_perform(curl);
   fclose(file);
   curl_easy_cleanup(curl);
-  curl_global_cleanup();
   if (result != CURLE_OK) {
     fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(result));
     return -1;
@@ -115,6 +116,7 @@ int HttpDownloadToFile(const char* url, const char* path) {
 int CheckNetwork() { return CheckNetworkAt(VELQUIN_PROBE_ADDRESS); }
 
 int CheckNetworkAt(const char* probeAddress) {
+  if (!CurlReady()) return kNoHandle;
   CURL* curl = curl_easy_init();
   if (!curl) return kNoHandle;
   std::string discarded;

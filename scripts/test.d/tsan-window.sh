@@ -4,7 +4,7 @@
 # must fail the suite.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELQUIN_WERROR="${VELQUIN_WERROR:-OFF}" -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target winapi_window_tests window_probe
 # Without address-space randomisation, as ThreadSanitizer's fixed memory

@@ -43,7 +43,7 @@ class TestWindow : public WindowImplBase {
     if (msg.pSender->GetName() == u"ok" && onOk) onOk();
     WindowImplBase::OnClick(msg);
   }
-  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override {
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM /*lParam*/, BOOL& bHandled) override {
     if (uMsg == WM_APP && onApp) {
       onApp(wParam);
       return 0;

@@ -3,8 +3,11 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LocalFileServer.h"
 #include "RpcTransport.h"
@@ -40,9 +43,29 @@ TEST_F(TransportTest, RepliesAreAppendedAndFailuresLeaveThemAlone) {
   EXPECT_EQ(RpcPost(Refused, "{}", &reply, 100), CURLE_COULDNT_CONNECT);
   EXPECT_EQ(RpcGet(Refused, &reply, 100), CURLE_COULDNT_CONNECT);
   EXPECT_EQ(reply, "");
-  // The POST released libcurl's global state; the next request sets it up again.
   EXPECT_EQ(RpcGet(server_.Url("data.bin").c_str(), &reply, 100), CURLE_OK);
   EXPECT_EQ(reply.size(), 100000u);
+}
+
+// The client will make requests from several threads; libcurl's global state
+// must stay in force while any of them is in a transfer.
+TEST_F(TransportTest, RequestsFromSeveralThreadsAtOnceAllSucceed) {
+  const std::string url = server_.Url("data.bin");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        std::string reply;
+        if (RpcGet(url.c_str(), &reply, 100) != CURLE_OK || reply.size() != 100000u) ++failures;
+        if (RpcPost(url.c_str(), "{}", &reply, 100) != CURLE_OK) ++failures;
+        std::string copy = files_.path() + "/copy" + std::to_string(t) + ".bin";
+        if (DownloadToFile(url.c_str(), copy.c_str()) != 0) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(TransportTest, DownloadToFileWritesTheResourceByteForByte) {

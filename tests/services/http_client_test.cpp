@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <windows.h>
 
@@ -41,9 +44,12 @@ TEST(HttpPost, SendsEmptyBodyWithExactlyTheThreeJsonHeaders) {
   std::vector<std::string> ours;
   for (const std::string& line : request.headerLines) {
     if (line.rfind("content-type", 0) == 0 || line.rfind("Content-Type", 0) == 0 ||
-        line.rfind("Accept", 0) == 0 || line.rfind("charset", 0) == 0)
+        line.rfind("Accept", 0) == 0 || line.rfind("charset", 0) == 0) {
       ours.push_back(line);
-    if (line.rfind("Content-Length", 0) == 0) EXPECT_EQ(line, "Content-Length: 0");
+    }
+    if (line.rfind("Content-Length", 0) == 0) {
+      EXPECT_EQ(line, "Content-Length: 0");
+    }
   }
   EXPECT_EQ(ours, (std::vector<std::string>{"content-type:application/json",
                                             "Accept:application/json", "charset:utf-8"}));
@@ -165,6 +171,30 @@ TEST(HttpDownloadToFile, AMissingFolderOrAFailedTransferGivesMinusOne) {
   std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/";
   std::string path = winapi::ToAnsi(folder.windows(u"school.jpg"));
   EXPECT_EQ(HttpDownloadToFile(url.c_str(), path.c_str()), -1);
+}
+
+// The client makes requests from several threads; libcurl's global state
+// must stay in force while any of them is in a transfer.
+TEST(HttpHelpers, RequestsFromSeveralThreadsAtOnceAllSucceed) {
+  TempFolder folder;
+  TestHttpServer server([](const RecordedRequest&) { return Reply(200, "data"); });
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::string path = winapi::ToAnsi(folder.windows(u"copy" + std::u16string(1, u'0' + t)));
+      for (int i = 0; i < 10; ++i) {
+        std::string reply;
+        if (HttpPost(server.Url("/post"), "{}", reply, 5) != 0 || reply != "data") ++failures;
+        if (HttpGet(server.Url("/get"), reply, 5) != 0) ++failures;
+        if (HttpDownloadToFile(server.Url("/file").c_str(), path.c_str()) != 0) ++failures;
+        if (CheckNetworkAt(server.Url("/probe").c_str()) != 0) ++failures;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(server.Requests().size(), 160u);
 }
 
 TEST(TextConversions, Utf8AndAnsiRoundTrips) {

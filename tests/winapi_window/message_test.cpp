@@ -212,6 +212,41 @@ TEST(Messages, WaitingForHandlesAndTheQueueTogether) {
   CloseHandle(event);
 }
 
+// Each post comes while the owner is about to wait or already waits, the
+// moment a skipped wake-up would be lost; a lost one stalls the ping-pong
+// until the watchdog timer ends it.
+TEST(Messages, EveryPostWakesAnOwnerThatEmptiedItsQueue) {
+  constexpr int kRounds = 2000;
+  HWND window = MakeWindow(nullptr);
+  HANDLE handled = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::thread poster([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      PostMessageW(window, WM_USER, static_cast<WPARAM>(round), 0);
+      if (WaitForSingleObject(handled, 10000) != WAIT_OBJECT_0) return;
+    }
+  });
+  SetTimer(window, 1, 10000, nullptr);
+  int received = 0;
+  MSG msg;
+  while (received < kRounds) {
+    // Alternate between the two ways a loop waits for its queue.
+    if (received % 2 && MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_ALLINPUT) != WAIT_OBJECT_0)
+      break;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && !GetMessageW(&msg, nullptr, 0, 0)) break;
+    if (msg.message == WM_TIMER) break;
+    if (msg.message != WM_USER) continue;
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(received));
+    ++received;
+    SetEvent(handled);
+  }
+  SetEvent(handled);
+  poster.join();
+  KillTimer(window, 1);
+  EXPECT_EQ(received, kRounds);
+  DestroyWindow(window);
+  CloseHandle(handled);
+}
+
 TEST(Messages, TranslateTurnsPrintableKeysIntoCharacters) {
   std::u16string typed;
   HWND window = MakeWindow([&](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {

@@ -46,7 +46,7 @@ class CWindowWnd {
   virtual LPCTSTR GetSuperClassName() const { return nullptr; }
   virtual UINT GetClassStyle() const { return 0; }
   virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  virtual void OnFinalMessage(HWND hWnd) {}
+  virtual void OnFinalMessage(HWND /*hWnd*/) {}
 
  public:
   virtual ~CWindowWnd() = default;

@@ -148,8 +148,8 @@ class CControlUI {
   virtual void DoPaint(cairo_t* cr, const RECT& rcPaint);
   virtual void PaintBkColor(cairo_t* cr);
   virtual void PaintBkImage(cairo_t* cr);
-  virtual void PaintStatusImage(cairo_t* cr) {}
-  virtual void PaintText(cairo_t* cr) {}
+  virtual void PaintStatusImage(cairo_t* /*cr*/) {}
+  virtual void PaintText(cairo_t* /*cr*/) {}
   virtual void PaintBorder(cairo_t* cr);
   // Draws an image description into the control's rectangle; false when the
   // image cannot be found.

@@ -50,7 +50,7 @@ class WindowImplBase : public CWindowWnd,
   virtual UILIB_RESOURCETYPE GetResourceType() const { return UILIB_FILE; }
   virtual CDuiString GetZIPFileName() const { return CDuiString(); }
   virtual LPCTSTR GetResourceID() const { return u""; }
-  CControlUI* CreateControl(LPCTSTR pstrClass) override { return nullptr; }
+  CControlUI* CreateControl(LPCTSTR /*pstrClass*/) override { return nullptr; }
   LRESULT MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
   // Each of these leaves bHandled FALSE unless it says otherwise.

@@ -1,7 +1,7 @@
 // The registry, read-only. The keys the client reads to find the user's
 // default web browser are answered from the desktop:
-//   HKEY_CURRENT_USER\Software\Microsoft\Windows\Shell\Associations\
-//     UrlAssociations\{Ftp,Http,Https}\UserChoice  "Progid" = the browser's
+//   HKEY_CURRENT_USER\Software\Microsoft\Windows\Shell\Associations
+//     \UrlAssociations\{Ftp,Http,Https}\UserChoice  "Progid" = the browser's
 //     desktop file id (e.g. "firefox-esr.desktop"), as xdg-settings reports it;
 //   HKEY_CLASSES_ROOT\<desktop file id>\shell\open\command  (default) =
 //     "Z:\usr\bin\browser" "%1": the program of the desktop file's Exec line

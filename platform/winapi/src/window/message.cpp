@@ -245,6 +245,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
       if (left <= 0) return WAIT_TIMEOUT;
       waitMs = waitMs < 0 ? static_cast<int>(left) : std::min<int>(waitMs, static_cast<int>(left));
     }
+    if (queue.TakeWake()) continue;  // look again before blocking on the descriptor
     int presenterFd = PresenterFdFor(queue.threadId);
     int fds[2] = {queue.WakeFd(), presenterFd};
     DWORD woken = winapi::WaitForAny(handles, count, fds, presenterFd >= 0 ? 2 : 1,

@@ -68,12 +68,28 @@ ThreadQueue::~ThreadQueue() {
 }
 
 void ThreadQueue::Wake() {
+  if (wakePending_.exchange(true)) return;  // the owner has not looked since the last one
   uint64_t one = 1;
   ssize_t written = write(wakeFd_, &one, sizeof one);
   (void)written;  // a full counter is still a pending wake-up
 }
 
+void ThreadQueue::DrainWakeFd() {
+  uint64_t value;
+  ssize_t got = read(wakeFd_, &value, sizeof value);  // non-blocking: empty is fine
+  (void)got;
+}
+
+bool ThreadQueue::TakeWake() {
+  if (!wakePending_.exchange(false)) return false;
+  DrainWakeFd();
+  return true;
+}
+
 bool ThreadQueue::Wait(int timeoutMs, int presenterFd) {
+  // A wake-up that came after the caller looked is not waited for; the
+  // presenter's descriptor is still looked at.
+  if (TakeWake()) timeoutMs = 0;
   pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {presenterFd, POLLIN, 0}};
   int count = presenterFd >= 0 ? 2 : 1;
   int ready;
@@ -82,9 +98,8 @@ bool ThreadQueue::Wait(int timeoutMs, int presenterFd) {
   } while (ready < 0 && errno == EINTR);
   if (ready <= 0) return false;
   if (fds[0].revents & POLLIN) {
-    uint64_t value;
-    ssize_t got = read(wakeFd_, &value, sizeof value);
-    (void)got;
+    wakePending_.exchange(false);
+    DrainWakeFd();
   }
   return count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
 }

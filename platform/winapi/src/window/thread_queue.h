@@ -1,6 +1,6 @@
 // The message queue of one thread: posted messages, calls sent from other
 // threads, timers and the quit request, with an eventfd that wakes the
-// thread whenever something arrives.
+// thread when something arrives while it may be waiting.
 #pragma once
 
 #include <atomic>
@@ -48,12 +48,18 @@ class ThreadQueue {
   ThreadQueue(const ThreadQueue&) = delete;
   ThreadQueue& operator=(const ThreadQueue&) = delete;
 
-  // Makes the owning thread look at its queue again.
+  // Makes the owning thread look at its queue again. Only the first wake-up
+  // after the owner last looked writes the descriptor, so a burst of posts
+  // costs one system call, not one each.
   void Wake();
   // Blocks until woken or timeoutMs passed (-1: no limit); also watches the
-  // presenter's descriptor when watchPresenter. Returns true when the
-  // presenter's descriptor became readable.
+  // presenter's descriptor when presenterFd >= 0. Returns true when the
+  // presenter's descriptor became readable. Owner thread only; the caller
+  // looks at its queue again after every return.
   bool Wait(int timeoutMs, int presenterFd);
+  // Takes a wake-up that came since the owner last looked; true when there
+  // was one, and the owner must look at its queue before it blocks on WakeFd.
+  bool TakeWake();
   // Readable while a wake-up is pending, for waits that watch it with others.
   int WakeFd() const { return wakeFd_; }
 
@@ -68,7 +74,12 @@ class ThreadQueue {
   HWND focus = nullptr;  // only the owning thread touches it
 
  private:
+  void DrainWakeFd();
+
   int wakeFd_;
+  // Set by the wake-up that writes the descriptor, cleared (by exchange, so
+  // that the owner sees what the waker queued) when the owner takes it.
+  std::atomic<bool> wakePending_{false};
 };
 
 DWORD CurrentThreadId();
