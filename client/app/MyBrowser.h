@@ -31,6 +31,11 @@ class MyBrowser : public DuiLib::WindowImplBase {
   void Notify(DuiLib::TNotifyUI& msg) override;
 
  private:
+  POINT CursorInClient() const;
+  // Moves the window by the cursor's offset from dragOrigin when the cursor
+  // is in the drag band.
+  void DragBy(POINT cursor);
+
   LPCWSTR windowName;
   const char* pageUrl;
   bool dragging = false;
