@@ -20,13 +20,33 @@ namespace {
 constexpr DWORD kRunCheckMs = 100;
 constexpr DWORD kRetryPauseMs = 200;
 constexpr int kConnectAttempts = 5;
+// How long a stop waits for the thread to end. Only a connect that began
+// just as the stop shut the socket down can outlast it.
+constexpr DWORD kStopWaitMs = 1000;
+constexpr DWORD kStopPollMs = 5;
 constexpr UINT kRelayLogout = WM_APP + 1;
+constexpr UINT kNoMessage = WM_APP + 2;
 const WCHAR kRelayClassName[] = u"VelquinPushRelay";
 
-// What one push thread works with. The thread holds it to its end, so the
-// SocketClient that started it may be deleted at any moment.
+// What one push thread works with. The thread and the stop share it, so the
+// SocketClient that started the thread may be deleted at any moment; its
+// events are closed with it, once neither uses them.
 struct PushRun {
-  HANDLE runEvent = nullptr;  // closed by the thread when it ends
+  PushRun()
+      : runEvent(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+        stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        endedEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~PushRun() {
+    CloseHandle(runEvent);
+    CloseHandle(stopEvent);
+    CloseHandle(endedEvent);
+  }
+  PushRun(const PushRun&) = delete;
+  PushRun& operator=(const PushRun&) = delete;
+
+  HANDLE runEvent;    // signalled while the connection may run
+  HANDLE stopEvent;   // set by the stop: cuts the thread's pauses short
+  HANDLE endedEvent;  // set by the thread as it ends
   // A message-only window of the UI thread that passes the thread's reports
   // on to the owner. The stop destroys it, and since it lives on the UI
   // thread, a report the thread sends just as the stop begins finds it gone
@@ -74,12 +94,22 @@ HWND CreateRelay(HWND owner) {
   return relay;
 }
 
-// The stop sequence's first steps: the run event stops being signalled, a
-// blocked connect or receive returns, and the thread reports nothing more.
-// The socket is only shut down here; its thread closes it, so the socket
-// number is never released while the thread may still pass it to recv.
+// Waits until the thread has ended, handling the messages other threads send
+// to this one meanwhile (the push thread's last report among them).
+void WaitForThreadEnd(const PushRun& run) {
+  for (DWORD waited = 0; waited < kStopWaitMs; waited += kStopPollMs) {
+    if (WaitForSingleObject(run.endedEvent, kStopPollMs) == WAIT_OBJECT_0) return;
+    MSG msg;
+    PeekMessageW(&msg, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE);
+  }
+}
+
+// The stop sequence: the run event stops being signalled, a blocked connect
+// or receive returns, the thread reports nothing more and ends. The socket is
+// only shut down here; its thread closes it, so the socket number is never
+// released while the thread may still pass it to recv.
 void StopCurrentRun() {
-  HWND relay = nullptr;
+  std::shared_ptr<PushRun> run;
   {
     std::lock_guard<std::mutex> lock(g_pushLock);
     if (g_pushRunEvent) {
@@ -93,11 +123,13 @@ void StopCurrentRun() {
     g_pushConnected = false;
     if (g_pushRun) {
       g_pushRun->stopped = true;
-      relay = g_pushRun->relay;
-      g_pushRun.reset();
+      run = std::move(g_pushRun);
     }
   }
-  if (relay) DestroyWindow(relay);
+  if (!run) return;
+  if (run->relay) DestroyWindow(run->relay);
+  SetEvent(run->stopEvent);
+  WaitForThreadEnd(*run);
 }
 
 std::string ToThreadAnsi(const std::u16string& text) {
@@ -128,9 +160,13 @@ bool IsLogoutCommand(const char* text) {
   return logout;
 }
 
+bool Stopping(const PushRun& run) { return WaitForSingleObject(run.stopEvent, 0) == WAIT_OBJECT_0; }
+
 bool RunGoesOn(const PushRun& run) {
-  return WaitForSingleObject(run.runEvent, kRunCheckMs) == WAIT_OBJECT_0;
+  return !Stopping(run) && WaitForSingleObject(run.runEvent, kRunCheckMs) == WAIT_OBJECT_0;
 }
+
+void PauseBeforeRetry(const PushRun& run) { WaitForSingleObject(run.stopEvent, kRetryPauseMs); }
 
 void Report(const PushRun& run, UINT message) { SendMessageW(run.relay, message, 0, 0); }
 
@@ -139,16 +175,17 @@ class PushThread {
   explicit PushThread(std::shared_ptr<PushRun> run) : run_(std::move(run)) {}
 
   ~PushThread() {
-    std::lock_guard<std::mutex> lock(g_pushLock);
-    if (socket_ != INVALID_SOCKET) {
-      if (!run_->stopped && g_pushSocket == socket_) {
-        g_pushSocket = INVALID_SOCKET;
-        g_pushConnected = false;
+    {
+      std::lock_guard<std::mutex> lock(g_pushLock);
+      if (socket_ != INVALID_SOCKET) {
+        if (!run_->stopped && g_pushSocket == socket_) {
+          g_pushSocket = INVALID_SOCKET;
+          g_pushConnected = false;
+        }
+        closesocket(socket_);
       }
-      closesocket(socket_);
     }
-    if (!run_->stopped && g_pushRunEvent == run_->runEvent) g_pushRunEvent = nullptr;
-    CloseHandle(run_->runEvent);
+    SetEvent(run_->endedEvent);
   }
 
   void Run() {
@@ -166,7 +203,7 @@ class PushThread {
           GiveUp();
           return;
         }
-        Sleep(kRetryPauseMs);
+        PauseBeforeRetry(*run_);
       } else {
         Receive();
       }
@@ -231,7 +268,7 @@ class PushThread {
     {
       std::lock_guard<std::mutex> lock(g_pushLock);
       if (run_->stopped) return;
-      g_pushRunEvent = nullptr;  // the handle itself is closed as the thread ends
+      g_pushRunEvent = nullptr;  // the handle itself is closed with the run
     }
     Report(*run_, WM_PUSH_GAVE_UP);
   }
@@ -250,17 +287,14 @@ DWORD SocketThreadProc(std::shared_ptr<PushRun> run) {
 
 SocketClient::SocketClient(HWND owner) : ownerWindow(owner), userRecord(MakeDefaultUserRecord()) {}
 
-SocketClient::~SocketClient() {
-  StopCurrentRun();
-  Sleep(kRunCheckMs);
-}
+// Returns once the thread has ended (see StopCurrentRun).
+SocketClient::~SocketClient() { StopCurrentRun(); }
 
 void SocketClient::Start(const char* host, int port) {
   StopCurrentRun();
   Sleep(kRunCheckMs);
 
   auto run = std::make_shared<PushRun>();
-  run->runEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
   run->relay = CreateRelay(ownerWindow);
   run->userId = userRecord.userId;
   run->userName = userRecord.userName;
@@ -274,7 +308,7 @@ void SocketClient::Start(const char* host, int port) {
   try {
     std::thread(SocketThreadProc, run).detach();
   } catch (const std::system_error&) {
+    SetEvent(run->endedEvent);  // no thread to wait for
     StopCurrentRun();
-    CloseHandle(run->runEvent);
   }
 }

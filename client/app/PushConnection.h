@@ -17,7 +17,8 @@ constexpr int kPushReceiveSize = 1024;
 // the owner WM_PUSH_CONNECT_FAILED after each failed connect,
 // WM_PUSH_GAVE_UP when five connects in a row have failed, and
 // WM_FORCED_LOGOUT when the server sends "logout". Deleting the object stops
-// the connection: the thread reports nothing more and ends at its next wait.
+// the connection: the thread reports nothing more, and the deletion returns
+// once the thread has ended (it ends at its next wait).
 // WinSock must be started in the process (WSAStartup) before Start and stay
 // started while a connection runs.
 class SocketClient {
