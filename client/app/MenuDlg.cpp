@@ -1,11 +1,10 @@
 #include "MenuDlg.h"
 
 #include "ClientMessages.h"
+#include "MainUi.h"
 #include "WindowConventions.h"
 
 using namespace DuiLib;
-
-extern HWND g_hMainWnd;
 
 namespace {
 

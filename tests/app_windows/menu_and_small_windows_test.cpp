@@ -10,14 +10,13 @@
 #include "ClientMessages.h"
 #include "HelpWnd.h"
 #include "InfoWnd.h"
+#include "MainUi.h"
 #include "MenuDlg.h"
 #include "dui/UIlib.h"
 #include "test_window.h"
 #include "winapi/paths.h"
 
 using namespace DuiLib;
-
-HWND g_hMainWnd = nullptr;
 
 namespace {
 
