@@ -368,6 +368,12 @@ class Handler(BaseHTTPRequestHandler):
         self.send_json({"success": self.server.data.set_book_version(self.text("book"),
                                                                       self.text("version"))})
 
+    def admin_push_stop(self):
+        self.send_json({"closed": self.server.push.stop()})
+
+    def admin_push_start(self):
+        self.send_json({"started": self.server.push.restart()})
+
     def admin_offer_client(self):
         try:
             self.server.data.offer_client(self.text("version"))
@@ -396,4 +402,6 @@ ROUTES = {
     "/admin/book-version": Handler.admin_book_version,
     "/admin/package-rate": Handler.admin_package_rate,
     "/admin/package-fault": Handler.admin_package_fault,
+    "/admin/push-stop": Handler.admin_push_stop,
+    "/admin/push-start": Handler.admin_push_start,
 }
