@@ -67,6 +67,19 @@ int CopyIntoPlace(const std::string& source, const std::string& target, bool rep
   return 0;
 }
 
+bool SyncPath(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
@@ -74,6 +87,8 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
   if (!winapi::MapPathArgument(existingPath, source) || !winapi::MapPathArgument(newPath, target))
     return FALSE;
   bool replace = flags & MOVEFILE_REPLACE_EXISTING;
+  bool writeThrough = flags & MOVEFILE_WRITE_THROUGH;
+  if (writeThrough) SyncPath(source, O_RDONLY);
   int err = 0;
   if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE) != 0)
     err = errno;
@@ -82,5 +97,6 @@ BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags) {
     SetLastError(winapi::ErrorFromErrno(err));
     return FALSE;
   }
+  if (writeThrough) SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
   return TRUE;
 }
