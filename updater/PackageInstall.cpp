@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ArchiveLibrary.h"
+#include "unzorb/Un7z.h"
 
 using DuiLib::CDuiString;
 
@@ -57,7 +57,7 @@ bool MoveTree(const CDuiString& from, const CDuiString& to) {
 bool InstallPackage(const CDuiString& archivePath, const CDuiString& clientFolder) {
   CDuiString staging = archivePath + u".unpack";
   RemoveTree(staging);  // left by a run that was cut short
-  bool installed = Un7z(archivePath, staging) == 0 && MoveTree(staging, clientFolder);
+  bool installed = Un7z(archivePath, staging) == UN7Z_OK && MoveTree(staging, clientFolder);
   RemoveTree(staging);
   return installed;
 }

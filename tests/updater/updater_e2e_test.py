@@ -69,7 +69,7 @@ class WholeUpdateTest(UpdaterTestCase):
         self.assertEqual((path, version, size, updates),
                          (offer["path"], "1.0.1", offer["size"], offer["updates"]))
         # The new client runs from the client folder, and 1.0.1 is offered nothing more.
-        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the client's restart")
+        wait_for(lambda: folder.client_starts() == [folder.path] * 2, 10, "the client's restart")
         self.assertEqual(server.post("/prepare/tarskmanager!getClientUpdate.action?clientVer="
                                      + version), "null")
         self.assert_no_aria2_left()
