@@ -50,16 +50,17 @@ class ProgramFolder:
     """A copy of build/dist under a folder name of the test's choice, with the
     stand-in client and the installed 1.0.0 client's version.txt."""
 
-    def __init__(self, name):
+    def __init__(self, name, real_client=False):
         self.root = tempfile.mkdtemp(prefix="vq-updater-")
         self.path = os.path.join(self.root, name)
         shutil.copytree(DIST, self.path, symlinks=True)
-        client = os.path.join(self.path, "Velquin.exe")
-        if os.path.exists(client):
-            os.remove(client)
-        with open(client, "w") as f:
-            f.write(STAND_IN_CLIENT)
-        os.chmod(client, 0o755)
+        if not real_client:
+            client = os.path.join(self.path, "Velquin.exe")
+            if os.path.exists(client):
+                os.remove(client)
+            with open(client, "w") as f:
+                f.write(STAND_IN_CLIENT)
+            os.chmod(client, 0o755)
         self.write("version.txt", "Velquin 1.0.0\n")
 
     @property

@@ -37,8 +37,8 @@ class UpdaterTestCase(unittest.TestCase):
         self.servers.append(server)
         return server
 
-    def program_folder(self, name="Velquin"):
-        folder = ProgramFolder(name)
+    def program_folder(self, name="Velquin", real_client=False):
+        folder = ProgramFolder(name, real_client)
         self.addCleanup(folder.remove)
         return folder
 
@@ -79,6 +79,23 @@ class WholeUpdateTest(UpdaterTestCase):
 
     def test_client_folder_with_double_blank_and_chinese(self):
         self.run_update("课件  客户端 程序")
+
+
+class ClientOffersTheUpdateTest(UpdaterTestCase):
+    def test_confirmed_offer_installs_and_the_new_client_offers_nothing(self):
+        self.demo_server()
+        folder = self.program_folder("课件  客户端", real_client=True)
+        client = subprocess.Popen([folder.file("Velquin.exe")], cwd=folder.path,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        confirm_box(timeout=60)  # the client's update box, answered with a real click
+        self.assertEqual(client.wait(30), 0)
+        wait_for(lambda: folder.version_record() is not None, 60, "the installed version")
+        wait_for_updater_end()
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertEqual(folder.version_record()[1], "1.0.1")
+        # The restarted client asks again, is offered nothing and goes on to its sign-in.
+        wait_for_window("pSignIn", 60)
+        self.assertEqual(find_windows("msgwnd2"), [])
 
 
 class RefusedCommandLineTest(UpdaterTestCase):
