@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -8,6 +9,7 @@
 #include <windows.h>
 
 #include "DownLoad.h"
+#include "ExtractPackage.h"
 #include "FileHelpers.h"
 #include "UpdateCommandLine.h"
 #include "UpdaterServices.h"
@@ -89,6 +91,82 @@ TEST(DownloadIdRecordTest, OneBlockOf260BytesInTheOwnFolder) {
   next.LoadDownloadId();
   EXPECT_EQ(next.gid, std::string(260, 'a'));
   DeleteFileW(file);
+}
+
+}  // namespace
+
+namespace {
+
+// A 7z package in the own folder's KJ_DowndLoads, as the engine leaves it.
+class ExtractPackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vq-extract-XXXXXX";
+    temp_ = mkdtemp(pattern);
+    downloads_ = winapi::PosixPath((GetExeDir(0) + u"KJ_DowndLoads").str());
+    archive_ = downloads_ + "/velquin-test.7z";
+    std::string source = temp_ + "/source";
+    std::system(("mkdir -p '" + downloads_ + "' '" + source + "/Resources'").c_str());
+    std::ofstream(source + "/version.txt") << "Velquin 1.0.1\n";
+    std::ofstream(source + "/Resources/new.txt") << "new\n";
+    MakePackage();
+  }
+
+  void MakePackage() {
+    std::remove(archive_.c_str());
+    std::string pack = "cd '" + temp_ + "/source' && 7z a -bd -y '" + archive_ + "' . >/dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+  }
+
+  void TearDown() override {
+    std::system(("rm -rf '" + temp_ + "'").c_str());
+    std::remove(archive_.c_str());
+  }
+
+  // Runs the worker here and returns what it reported (a message posted to
+  // this thread, as the window is not there).
+  bool Extract(const CDuiString& clientFolder, const std::string& enginePath) {
+    CDownLoad window;
+    window.clientFolder = clientFolder;
+    ExtractPackage(&window, enginePath);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_UPDATE_EXTRACTED, WM_UPDATE_EXTRACTED, PM_REMOVE));
+    return msg.wParam != 0;
+  }
+
+  std::string temp_, downloads_, archive_;
+};
+
+TEST_F(ExtractPackageTest, MissingClientFolderIsCreatedLevelByLevel) {
+  for (const char* below : {"/新  客户端/程序", "/a/b\\"}) {
+    std::string posixFolder = temp_ + below;
+    CDuiString folder = winapi::WindowsPath(posixFolder);
+    ASSERT_TRUE(Extract(folder, "/KJ_DowndLoads/some/where/velquin-test.7z"));
+    if (posixFolder.back() == '\\') posixFolder.pop_back();
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.1\n");
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/Resources/new.txt")), "new\n");
+    EXPECT_FALSE(std::ifstream(archive_).good());  // the archive is deleted
+    MakePackage();
+  }
+}
+
+TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {
+  std::string posixFolder = temp_ + "/client";
+  std::system(("mkdir -p '" + posixFolder + "'").c_str());
+  std::ofstream(posixFolder + "/version.txt") << "Velquin 1.0.0\n";
+  // An engine path without "/" names no archive of the download folder.
+  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "velquin-test.7z-elsewhere"));
+  // A package with an entry that escapes the folder installs nothing at all.
+  std::ofstream(temp_ + "/escape.txt") << "out\n";
+  std::string addEscape = "cd '" + temp_ + "/source' && 7z a -bd -y -spf '" + archive_ +
+                          "' ../escape.txt >/dev/null";
+  ASSERT_EQ(std::system(addEscape.c_str()), 0);
+  std::remove((temp_ + "/escape.txt").c_str());
+  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "/x/velquin-test.7z"));
+  EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.0\n");
+  EXPECT_FALSE(std::ifstream(posixFolder + "/Resources/new.txt").good());
+  EXPECT_FALSE(std::ifstream(temp_ + "/escape.txt").good());
+  EXPECT_FALSE(std::ifstream(archive_).good());  // deleted all the same
 }
 
 }  // namespace
