@@ -135,10 +135,11 @@ class Server:
 
 
 class DemoServer(Server):
-    def __init__(self, offer="1.0.1"):
+    def __init__(self, offer="1.0.1", data=None):
         self.work = tempfile.mkdtemp(prefix="vq-demo-")
+        extra = ["--data", data] if data else []
         super().__init__([sys.executable, os.path.join(SOURCE, "tools/demo-server/server.py"),
-                          "--quiet", "--work", self.work, "--offer-client", offer])
+                          "--quiet", "--work", self.work, "--offer-client", offer] + extra)
         while self.read_line() != "ready":
             pass
 
