@@ -106,6 +106,15 @@ class ProgramFolder:
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
     def remove(self):
+        # A client ended by force leaves its aria2 behind; it would answer the
+        # next test's engine on the same port.
+        for engine_folder in ("plugins", "plugins1"):
+            for pid in aria2_of(self, engine_folder):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            wait_for(lambda: not aria2_of(self, engine_folder), 10, "aria2 of the folder to end")
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -226,6 +235,26 @@ def processes(name):
     return pids
 
 
+def aria2_of(folder, engine_folder):
+    """Pids of the aria2 processes started from one of the folder's aria2
+    folders ("plugins": the client's, "plugins1": the updater's). Other suites
+    may run aria2 of their own on the same machine."""
+    marker = (folder.file("Resources", engine_folder) + os.sep).encode()
+    pids = []
+    for pid in processes("aria2c.exe"):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                if marker in f.read():
+                    pids.append(pid)
+        except OSError:
+            pass
+    return pids
+
+
+def updater_aria2(folder):
+    return aria2_of(folder, "plugins1")
+
+
 def end_processes(name):
     for pid in processes(name):
         try:
@@ -299,11 +328,12 @@ def confirm_box(timeout=30):
     answer_box(*CONFIRM_BOX, timeout=timeout)
 
 
-def capture(window, name, colour="2E86DE"):
+def capture(window, name, colour="2E86DE", region=None):
     """Saves the window under build/screenshots/updater and returns how many
-    of its pixels have the colour."""
+    of its pixels (or of the region's: x, y, width, height) have the colour."""
     os.makedirs(SCREENSHOTS, exist_ok=True)
     path = os.path.join(SCREENSHOTS, name)
-    done = subprocess.run([CAPTURE, str(window), path, colour], stdout=subprocess.PIPE,
+    extra = [str(v) for v in region] if region else []
+    done = subprocess.run([CAPTURE, str(window), path, colour] + extra, stdout=subprocess.PIPE,
                           text=True)
     return int(done.stdout) if done.returncode == 0 else None

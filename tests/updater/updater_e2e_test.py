@@ -11,7 +11,8 @@ import unittest
 
 from updater_e2e_support import (DEMO_BASE, SCREENSHOTS, ClientAria2, DemoServer, FileServer, ProgramFolder,
                                  answer_box, capture, click, pack_7z, confirm_box, end_processes, find_windows, processes,
-                                 start_updater, wait_for, wait_for_updater_end, wait_for_window)
+                                 start_updater, updater_aria2, wait_for, wait_for_updater_end,
+                                 wait_for_window)
 
 UPDATE_TITLE = "更新进度"
 
@@ -42,8 +43,8 @@ class UpdaterTestCase(unittest.TestCase):
         self.addCleanup(folder.remove)
         return folder
 
-    def assert_no_aria2_left(self):
-        wait_for(lambda: not processes("aria2c.exe"), 30, "aria2 to end")
+    def assert_no_aria2_left(self, folder):
+        wait_for(lambda: not updater_aria2(folder), 30, "the updater's aria2 to end")
 
     def assert_old_client_kept(self, folder):
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
@@ -72,7 +73,7 @@ class WholeUpdateTest(UpdaterTestCase):
         wait_for(lambda: folder.client_starts() == [folder.path] * 2, 10, "the client's restart")
         self.assertEqual(server.post("/prepare/tarskmanager!getClientUpdate.action?clientVer="
                                      + version), "null")
-        self.assert_no_aria2_left()
+        self.assert_no_aria2_left(folder)
 
     def test_update_installs_and_restarts_the_client(self):
         self.run_update("Velquin")
@@ -106,7 +107,7 @@ class RefusedCommandLineTest(UpdaterTestCase):
             updater = subprocess.Popen([folder.file("Kelvary.exe")] + words, cwd=folder.path)
             confirm_box()
             self.assertEqual(updater.wait(10), 0)
-            self.assertEqual(processes("aria2c.exe"), [])
+            self.assertEqual(updater_aria2(folder), [])
             self.assertFalse(os.path.exists(folder.file("config.dat")))
 
 
@@ -119,7 +120,7 @@ class FailedDownloadTest(UpdaterTestCase):
         wait_for_updater_end()
         self.assert_old_client_kept(folder)
         self.assertEqual(folder.client_starts(), [])  # no restart on this path
-        self.assert_no_aria2_left()
+        self.assert_no_aria2_left(folder)
         folder.start_client()  # the installed client still starts
         wait_for(lambda: folder.client_starts() == [folder.path], 10, "the client")
 
@@ -139,7 +140,7 @@ class FailedDownloadTest(UpdaterTestCase):
         click(window, 460 - 26, 22)  # the caption's close button
         wait_for_updater_end()
         self.assert_old_client_kept(folder)
-        self.assert_no_aria2_left()
+        self.assert_no_aria2_left(folder)
 
     def test_update_server_down_shows_the_network_box(self):
         folder = self.program_folder()
@@ -148,7 +149,7 @@ class FailedDownloadTest(UpdaterTestCase):
         wait_for_updater_end()
         self.assertEqual(find_windows(UPDATE_TITLE), [])
         self.assert_old_client_kept(folder)
-        self.assert_no_aria2_left()
+        self.assert_no_aria2_left(folder)
 
     def test_aria2_that_cannot_start_ends_with_the_connection_box(self):
         self.demo_server()
@@ -161,7 +162,7 @@ class FailedDownloadTest(UpdaterTestCase):
         wait_for_updater_end()
         self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
         self.assert_old_client_kept(folder)
-        self.assertEqual(processes("aria2c.exe"), [])
+        self.assertEqual(updater_aria2(folder), [])
 
 
 class RefusedPackageTest(UpdaterTestCase):
@@ -215,7 +216,7 @@ class RefusedPackageTest(UpdaterTestCase):
                 self.assertEqual(folder.archives(), [])
                 wait_for(lambda: folder.client_starts() == [folder.path], 10, "the old client")
                 end_processes("Velquin.exe")
-                self.assert_no_aria2_left()
+                self.assert_no_aria2_left(folder)
 
 
 class ProgressAndNeighbourTest(UpdaterTestCase):
@@ -235,25 +236,26 @@ class ProgressAndNeighbourTest(UpdaterTestCase):
 
         start_updater(folder, served.base + "/big.7z " + folder.windows)
         window = wait_for_window(UPDATE_TITLE)
-        # The bar's colour fills more of the window as the download goes on;
-        # the screenshot is taken once the bar is about half full.
+        # The bar (skin download.xml: 396 x 14 at 32, 128) fills as the download
+        # goes on; the screenshot is taken once it is about half full.
+        bar = (32, 128, 396, 14)
         half_bar = 396 * 14 // 2
-        filled = [capture(window, "update-start.png")]
-        while processes("Kelvary.exe") and filled[-1] - filled[0] < half_bar:
-            count = capture(window, "update-progress.png")
+        filled = [0]
+        while processes("Kelvary.exe") and filled[-1] < half_bar:
+            count = capture(window, "update-progress.png", region=bar)
             if count is not None and count > filled[-1]:
                 filled.append(count)
         shutil.copy(os.path.join(SCREENSHOTS, "update-progress.png"),
                     os.path.join(SCREENSHOTS, "update-downloading.png"))
-        self.assertGreaterEqual(len(filled), 4, filled)
-        self.assertGreaterEqual(filled[-1] - filled[0], half_bar, filled)
+        self.assertGreaterEqual(len(filled), 4, filled)  # grew in steps, not at once
+        self.assertGreaterEqual(filled[-1], half_bar, filled)
 
         wait_for_updater_end()
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
         # The client's aria2 kept running undisturbed; only the updater's ended.
         self.assertTrue(neighbour.call("aria2.getVersion"))
-        wait_for(lambda: processes("aria2c.exe") == [neighbour.process.pid], 30,
-                 "the updater's aria2 to end")
+        self.assertIn(neighbour.process.pid, processes("aria2c.exe"))
+        self.assert_no_aria2_left(folder)
 
 
 if __name__ == "__main__":
