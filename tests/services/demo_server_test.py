@@ -9,6 +9,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.error
 import urllib.parse
@@ -204,6 +205,16 @@ class DemoServerTest(ServerCase):
         _, _, package = self.fetch(offer["path"][len(self.base):])
         self.assertEqual(str(len(package)), offer["size"])
         self.assertTrue(package.startswith(b"7z\xbc\xaf\x27\x1c"))
+        # The package changes a file of 1.0.0 and brings a new one in a new folder.
+        with tempfile.TemporaryDirectory() as folder:
+            archive = os.path.join(folder, "client.7z")
+            with open(archive, "wb") as f:
+                f.write(package)
+            subprocess.run(["7z", "x", "-bd", "-y", "-o" + folder, archive], check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(os.path.join(folder, "version.txt"), encoding="utf-8") as f:
+                self.assertEqual(f.read().strip(), "Velquin 1.0.1")
+            self.assertTrue(os.path.isfile(os.path.join(folder, "Resources", "whatsnew.txt")))
         self.assertEqual(self.fetch(query + "1.0.1", "POST")[2], b"null")
         self.assertEqual(self.fetch("/prepare/bind!canWeUpdate.action")[2], b"true")
 
@@ -224,6 +235,30 @@ class DemoServerTest(ServerCase):
         self.process.stdin.write(b"logout 1001\n")
         self.process.stdin.flush()
         self.assertEqual(json.loads(second.recv(1024))["command"], "logout")
+
+    def wait_for_session(self, user_id):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            sessions = json.loads(self.fetch("/admin/push-sessions")[2])
+            if any(session["userId"] == user_id for session in sessions):
+                return
+            time.sleep(0.05)
+        self.fail(f"no push session of {user_id}")
+
+    def test_push_service_stops_and_starts_again(self):
+        client = self.push_client("1003", "li")
+        self.wait_for_session("1003")
+        self.addCleanup(self.fetch, "/admin/push-start", "POST")
+        _, _, stopped = self.fetch("/admin/push-stop", "POST")
+        self.assertGreaterEqual(json.loads(stopped)["closed"], 1)
+        self.assertEqual(client.recv(1024), b"")
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", self.push_port), timeout=10).close()
+
+        _, _, started = self.fetch("/admin/push-start", "POST")
+        self.assertTrue(json.loads(started)["started"])
+        self.push_client("1003", "li")
+        self.wait_for_session("1003")
 
     def test_push_refuses_a_connection_without_login_block(self):
         connection = socket.create_connection(("127.0.0.1", self.push_port), timeout=10)

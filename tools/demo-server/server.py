@@ -6,7 +6,8 @@ packages, the update server's query and the push service.
 
 Port 0 picks a free port. Once both services listen, the server prints
 "http-port N", "push-port M" and "ready" on standard output. Commands on its
-console: "logout USER" (id or name), "sessions", "offer VERSION", "quit".
+console: "logout USER" (id or name), "sessions", "push-stop", "push-start",
+"offer VERSION", "quit".
 """
 
 import argparse
@@ -48,6 +49,8 @@ def parse_arguments(argv):
     parser.add_argument("--ansi-encoding", default="gbk",
                         help="the clients' ANSI code page, in which passwords arrive")
     parser.add_argument("--offer-client", help="client version offered as the newest")
+    parser.add_argument("--package-rate", type=int, default=512 * 1024,
+                        help="bytes per second at which book packages are sent (0: no limit)")
     parser.add_argument("--quiet", action="store_true", help="no request log")
     parser.add_argument("--idle-timeout", type=float, default=30,
                         help="seconds after which an idle HTTP connection is closed")
@@ -90,6 +93,10 @@ def console(push, data):
         elif command == "sessions":
             for user in push.connected_users():
                 print(f"{user['userId']} {user['name']}", flush=True)
+        elif command == "push-stop":
+            print(f"push service stopped, {push.stop()} session(s) closed", flush=True)
+        elif command == "push-start":
+            print("push service started" if push.restart() else "push service runs", flush=True)
         elif command == "offer" and argument:
             try:
                 data.offer_client(argument)
@@ -100,7 +107,8 @@ def console(push, data):
             os.kill(os.getpid(), signal.SIGTERM)
             return
         else:
-            print("commands: logout USER | sessions | offer VERSION | quit", flush=True)
+            print("commands: logout USER | sessions | push-stop | push-start | offer VERSION | quit",
+                  flush=True)
 
 
 def main(argv):

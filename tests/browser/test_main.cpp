@@ -1,0 +1,19 @@
+// Each test program starts the browser layer once, with its own window
+// registry folder so that other programs' windows are not seen.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "BrowserTestSupport.h"
+
+int main(int argc, char** argv) {
+  char folder[] = "/tmp/browser-tests-XXXXXX";
+  if (mkdtemp(folder)) setenv("XDG_RUNTIME_DIR", folder, 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  browsertest::AddLayerEnvironment();
+  int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return result;
+}
