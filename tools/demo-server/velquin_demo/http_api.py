@@ -4,17 +4,27 @@ probe address and a small admin interface for tests and demos."""
 
 import html
 import json
+import math
 import os
 import re
 import string
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import data as data_module
+from .package_delivery import PackageDelivery
 from .pictures import parse_colour, school_picture
 
 BOOK_CACHE_CONTROL = "public, max-age=31536000, immutable"
+# The client's bodies are empty and a registration form is a few hundred
+# bytes; a larger body is refused.
+MAX_BODY_BYTES = 1 << 20
+# A connection idle this long, between or inside requests, is closed, so idle
+# connections cannot use up the server's threads.
+IDLE_TIMEOUT_SECONDS = 30
+MAX_ADMIN_WAIT_SECONDS = 600
 NO_SUCH_USER = "用户不存在"
 WRONG_PASSWORD = "密码错误"
 
@@ -34,7 +44,15 @@ def parse_query(raw):
 
 
 def redact(text):
-    return re.sub(r"(password=)[^&\s]*", r"\1***", text)
+    # Up to the next parameter: a request line with raw blanks in the password
+    # would otherwise show what follows the first blank.
+    return re.sub(r"(password=)[^&]*", r"\1***", text)
+
+
+def byte_position(digits, limit):
+    """A decimal byte position capped at limit; a text too long for any file
+    is not converted (Python refuses very long numbers)."""
+    return limit if len(digits) > len(str(limit)) else min(int(digits), limit)
 
 
 class CoursewareServer(ThreadingHTTPServer):
@@ -47,6 +65,7 @@ class CoursewareServer(ThreadingHTTPServer):
         self.packages = packages
         self.push = push
         self.options = options
+        self.delivery = PackageDelivery(options.package_rate)
         self.base = f"http://{options.public_host}:{self.server_address[1]}"
         self.pictures = {}
         for school in demo_data.schools.values():
@@ -59,6 +78,10 @@ class Handler(BaseHTTPRequestHandler):
     server_version = "VelquinDemo/1.0"
 
     # -- plumbing ---------------------------------------------------------
+
+    def setup(self):
+        self.timeout = getattr(self.server.options, "idle_timeout", IDLE_TIMEOUT_SECONDS)
+        super().setup()
 
     def log_message(self, format, *args):
         if not self.server.options.quiet:
@@ -78,11 +101,10 @@ class Handler(BaseHTTPRequestHandler):
         path, _, raw_query = self.path.partition("?")
         self.query = parse_query(raw_query)
         self.body = b""
-        length = int(self.headers.get("Content-Length") or 0)
-        if length:
-            self.body = self.rfile.read(length)
         route = ROUTES.get(urllib.parse.unquote(path))
         try:
+            if not self.read_body():
+                return
             if route:
                 route(self)
             elif path.startswith("/books/"):
@@ -97,8 +119,34 @@ class Handler(BaseHTTPRequestHandler):
                 self.page_asset(urllib.parse.unquote(path[len("/pages/"):]))
             else:
                 self.error_page(404, "The requested resource is not available.")
-        except (BrokenPipeError, ConnectionResetError):
-            pass
+        except OSError:  # the peer went away or stayed idle too long
+            self.close_connection = True
+        except ValueError as error:  # a number, name or text no value or file can hold
+            self.log_error("malformed request: %s", error)
+            self.close_connection = True
+            self.error_page(400, "Malformed request.")
+
+    def read_body(self):
+        """Reads the body that Content-Length announces. A length that is not
+        a plain decimal count gets 400, one past the limit 413, and the
+        connection is closed; false then, or when the body was cut short."""
+        lengths = {value.strip() for value in self.headers.get_all("Content-Length", [])}
+        if not lengths:
+            return True
+        length = lengths.pop()
+        if lengths or not re.fullmatch(r"[0-9]+", length):
+            self.close_connection = True
+            self.error_page(400, "Bad Content-Length.")
+            return False
+        if byte_position(length, MAX_BODY_BYTES + 1) > MAX_BODY_BYTES:
+            self.close_connection = True
+            self.error_page(413, "Request body too large.")
+            return False
+        self.body = self.rfile.read(int(length))
+        if len(self.body) < int(length):
+            self.close_connection = True
+            return False
+        return True
 
     def text(self, key):
         return self.query.get(key, b"").decode("utf-8", errors="replace")
@@ -134,7 +182,7 @@ class Handler(BaseHTTPRequestHandler):
                                                         message=html.escape(message))
         self.send(status, page, "text/html; charset=utf-8")
 
-    def send_file(self, file_path, content_type, headers=()):
+    def send_file(self, file_path, content_type, headers=(), delivery=None):
         """A file with single-range support, so that a paused download can
         continue where it stopped."""
         size = os.path.getsize(file_path)
@@ -143,10 +191,10 @@ class Handler(BaseHTTPRequestHandler):
         match = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", "").strip())
         if match and (match.group(1) or match.group(2)):
             if match.group(1):
-                start = int(match.group(1))
-                end = min(int(match.group(2)), size - 1) if match.group(2) else size - 1
+                start = byte_position(match.group(1), size)
+                end = byte_position(match.group(2), size - 1) if match.group(2) else size - 1
             else:
-                start = max(size - int(match.group(2)), 0)
+                start = size - byte_position(match.group(2), size)
             if start > end or start >= size:
                 self.send_response(416)
                 self.send_header("Content-Range", f"bytes */{size}")
@@ -165,15 +213,18 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.method == "HEAD":
             return
+        started = time.monotonic()
         with open(file_path, "rb") as f:
             f.seek(start)
             remaining = end - start + 1
             while remaining > 0:
-                chunk = f.read(min(remaining, 65536))
+                chunk = f.read(min(remaining, delivery.chunk_size() if delivery else 65536))
                 if not chunk:
                     break
                 self.wfile.write(chunk)
                 remaining -= len(chunk)
+                if delivery:
+                    delivery.pace(started, end - start + 1 - remaining)
 
     # -- the client's API ---------------------------------------------------
 
@@ -301,7 +352,8 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.isfile(file_path):
             self.error_page(404, "No such book page.")
             return
-        kind = {".html": "text/html", ".css": "text/css", ".js": "application/javascript"}.get(
+        kind = {".html": "text/html", ".css": "text/css", ".js": "application/javascript",
+                ".svg": "image/svg+xml"}.get(
             os.path.splitext(file_path)[1], "application/octet-stream")
         self.send_file(file_path, kind + "; charset=utf-8",
                        [("Cache-Control", BOOK_CACHE_CONTROL)])
@@ -311,7 +363,10 @@ class Handler(BaseHTTPRequestHandler):
         if book is None or not book["package"]:
             self.error_page(404, "No such package.")
             return
-        self.send_file(self.server.packages.book_archive(book), "application/x-7z-compressed")
+        delivery = self.server.delivery
+        archive = delivery.archive(book["name"],
+                                   self.server.packages.book_archive(book, self.server.base))
+        self.send_file(archive, "application/x-7z-compressed", delivery=delivery)
 
     def client_package(self, file_name):
         version = None
@@ -335,15 +390,52 @@ class Handler(BaseHTTPRequestHandler):
     # -- admin ------------------------------------------------------------
 
     def admin_logout(self):
-        self.send_json({"sent": self.server.push.logout(self.text("user"))})
+        user = self.text("user")
+        if not user:  # would match every session without a name
+            self.error_page(400, "Which user?")
+            return
+        self.send_json({"sent": self.server.push.logout(user)})
 
     def admin_push_sessions(self):
         self.send_json(self.server.push.connected_users())
 
     def admin_wait_push_login(self):
-        count = int(self.text("count") or "1")
-        timeout = float(self.text("timeout") or "10")
+        count = self.text("count") or "1"
+        try:
+            timeout = float(self.text("timeout") or "10")
+        except ValueError:
+            timeout = math.nan
+        # NaN fails every comparison, so it is refused with infinity.
+        if not re.fullmatch(r"[0-9]{1,9}", count) or not 0 <= timeout <= MAX_ADMIN_WAIT_SECONDS:
+            self.error_page(400, "count is a whole number, timeout a number of seconds.")
+            return
+        count = int(count)
         self.send_json({"arrived": self.server.push.wait_for_logins(count, timeout)})
+
+    def admin_package_rate(self):
+        rate = self.text("bytesPerSecond") or "0"
+        if not re.fullmatch(r"[0-9]{1,12}", rate):
+            self.error_page(400, "bytesPerSecond is a whole number.")
+            return
+        self.server.delivery.set_rate(int(rate))
+        self.send_json({"success": True})
+
+    def admin_package_fault(self):
+        try:
+            self.server.delivery.set_fault(self.text("book"), self.text("fault") or None)
+            self.send_json({"success": True})
+        except ValueError as error:
+            self.send_json({"success": False, "msg": str(error)})
+
+    def admin_book_version(self):
+        self.send_json({"success": self.server.data.set_book_version(self.text("book"),
+                                                                      self.text("version"))})
+
+    def admin_push_stop(self):
+        self.send_json({"closed": self.server.push.stop()})
+
+    def admin_push_start(self):
+        self.send_json({"started": self.server.push.restart()})
 
     def admin_offer_client(self):
         try:
@@ -370,4 +462,9 @@ ROUTES = {
     "/admin/push-sessions": Handler.admin_push_sessions,
     "/admin/wait-push-login": Handler.admin_wait_push_login,
     "/admin/offer-client": Handler.admin_offer_client,
+    "/admin/book-version": Handler.admin_book_version,
+    "/admin/package-rate": Handler.admin_package_rate,
+    "/admin/package-fault": Handler.admin_package_fault,
+    "/admin/push-stop": Handler.admin_push_stop,
+    "/admin/push-start": Handler.admin_push_start,
 }

@@ -1,0 +1,155 @@
+// The client's main window: owner of everything the client keeps for one
+// run (download engine, push connection, users, the twelve book positions,
+// the server's book list). wWinMain creates exactly one, runs it modally and
+// deletes it; the destructor does the client's shut-down work.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <vector>
+
+#include <dui/UIlib.h>
+#include <dui/WinImplBase.h>
+
+#include "BookInfo.h"
+#include "DownloadRecord.h"
+#include "DriveInfo.h"
+#include "ServerEndpoint.h"
+#include "UserRecord.h"
+
+class Fetchor;
+class SocketClient;
+struct UnpackJob;
+
+// Timers of the main window (WM_TIMER, passed on to OnTimer).
+constexpr UINT_PTR TIMER_PROGRESS_POLL = 1;  // 10 ms
+constexpr UINT_PTR TIMER_WAITING_BLINK = 2;  // 500 ms
+constexpr UINT kProgressPollMs = 10;
+constexpr UINT kWaitingBlinkMs = 500;
+
+constexpr int kBookCount = 12;
+
+class MainUi : public DuiLib::WindowImplBase {
+ public:
+  MainUi();
+  ~MainUi() override;
+
+  LPCTSTR GetWindowClassName() const override;
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void InitWindow() override;
+  void Notify(DuiLib::TNotifyUI& msg) override;
+  LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
+  // Progress polling and the blinking of paused items.
+  virtual LRESULT OnTimer(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled);
+
+  // The book grid against the server: school name, logo, covers, versions.
+  void RefreshBookGrid();
+  // A fresh sign-in call and book list, before a book opens.
+  void RefreshFromServer();
+
+  // The per-item download state machine.
+  void OnDownloadClick(const DuiLib::CDuiString& item);
+  void OnResumeClick(const DuiLib::CDuiString& item);
+  void UpdateItemView(const DuiLib::CDuiString& item, bool listed);
+
+  // Resources\Config\config.dat: 0, or E_FAIL.
+  HRESULT SaveConfig();
+  HRESULT LoadConfig();
+
+  // True when the program drive has too little space (the box was shown).
+  bool CheckDiskSpace();
+  // Sets found when the folder pattern or one of its direct sub-folders has
+  // a name that contains text; never clears it.
+  void FindCachedBook(const DuiLib::CDuiString& folder, const DuiLib::CDuiString& text,
+                      bool& found);
+  void DeleteDirectoryTree(const DuiLib::CDuiString& folder);
+
+  // What a finished unpack changes in the window; runs on the UI thread.
+  void FinishUnpack(const UnpackJob& job);
+
+ protected:
+  DuiLib::CDuiString GetSkinFolder() override;
+  DuiLib::CDuiString GetSkinFile() override;
+  LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
+
+ private:
+  // WM_CREATE, before the skin exists: edition, engine, update offer, sign-in.
+  void RunStartupSequence();
+  void EndStrayDownloaders();
+  // True when the updater was started.
+  bool OfferClientUpdate();
+  // True when the remembered user signed in.
+  bool SignInAutomatically();
+  void RunSignInWindow(bool afterSignOut);
+
+  void MergeNotice();
+  void RegisterStatePictures();
+
+  void OnLoginDone(LPCWSTR reply);
+  void OnSchoolNameChanged(LPCWSTR schoolName, LPCWSTR pictureUrl);
+  void OnPushGaveUp();
+  void OnPushConnectFailed();
+  void OnMenuLogout();
+  void OnForcedLogout();
+  // After a push failure: the window closes unless a book is cached.
+  void CloseUnlessBookCached();
+  void RunHelpOrInfoWindow(bool help);
+
+  // The book side: an item's control (null where the skin lacks it), the
+  // download steps shared by start and resume, the unpack start, the notice,
+  // the school page and the opening of a book (false when the click is
+  // consumed).
+  DuiLib::CControlUI* ItemControlAt(const DuiLib::CDuiString& item, int index);
+  void PauseOtherDownloads(const DuiLib::CDuiString& except);
+  void RefreshListedBooks();
+  void StartUnpack(const DuiLib::CDuiString& item);
+  void ShowNotice();
+  void OpenSchoolPage();
+  bool OpenBook(const DuiLib::CDuiString& senderName);
+  bool IsCachedBookFolder(const DuiLib::CDuiString& cacheFolder, const DuiLib::CDuiString& book);
+
+ public:
+  // The unpack thread reaches the state below through g_mainUi.
+  int32_t blinkPhase = 0;
+  Fetchor* engine = nullptr;
+  SocketClient* pushClient = nullptr;
+  UserRecord savedUser;
+  DuiLib::CDuiString programFolder;
+  std::map<DuiLib::CDuiString, int32_t> itemStates;
+  std::map<DuiLib::CDuiString, std::vector<DuiLib::CControlUI*>> itemControls;
+  std::map<DuiLib::CDuiString, DownloadRecord> downloads;
+  DuiLib::CDuiString newSchoolName;
+  DuiLib::CDuiString newSchoolPictureUrl;
+  DuiLib::CControlUI* schoolNameLabel = nullptr;
+  DuiLib::CControlUI* logoControl = nullptr;
+  DuiLib::CControlUI* redDotControl = nullptr;
+  std::vector<BookInfo> serverBooks;
+  BookInfo bookSlots[kBookCount];
+  DuiLib::CDuiString loginReply;
+  DuiLib::CDuiString logoPath;
+  UserRecord user;
+  bool refreshPending = false;
+  bool quitForUpdate = false;
+  DriveInfo driveInfo;
+  bool signedIn = false;
+};
+
+// The one main window, and its handle once its skin exists.
+extern MainUi* g_mainUi;
+extern HWND g_hMainWnd;
+
+// Paths of the main window's unit.
+extern DuiLib::CDuiString g_picturesFolder;
+extern DuiLib::CDuiString g_schoolPicturePath;
+extern DuiLib::CDuiString g_defaultLogoPath;
+extern DuiLib::CDuiString g_noticeFilePath;
+
+// A push connection runs for the current sign-in.
+extern bool g_pushStarted;
+
+// Brings the main window forward without activating it.
+void ShowMainWindow();
+
+// The main window's server settings (sign-in, update, notices, push).
+const ServerEndpoint& MainEndpoint();

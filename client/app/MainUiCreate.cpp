@@ -1,0 +1,122 @@
+// The main window's start-up, run while WM_CREATE is handled and before the
+// skin exists: edition, download engine, update offer and sign-in.
+#include "ClientMessages.h"
+#include "ClientVersion.h"
+#include "Editions.h"
+#include "Fetchor.h"
+#include "FileHelpers.h"
+#include "HttpClient.h"
+#include "JsonReplies.h"
+#include "MainUi.h"
+#include "MessageBoxes.h"
+#include "SignIn.h"
+#include "WindowStyles.h"
+
+namespace {
+
+const WCHAR kDownloadUtilityName[] = u"aria2c.exe";
+const WCHAR kUpdateOfferText[] =
+    u"检测到最新版本，升级全新体验。建议退出杀毒软件和防火墙后，点击“确定”开始更新。";
+const WCHAR kSignInSuccessMarker[] = u"\"success\":true";
+
+// The program folder as the module's path cut after its last backslash.
+DuiLib::CDuiString ModuleFolder() {
+  WCHAR path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  DuiLib::CDuiString folder(path);
+  return folder.Left(folder.ReverseFind(u'\\') + 1);
+}
+
+}  // namespace
+
+void MainUi::RunStartupSequence() {
+  if (!EditionIsFixedByBuild()) DeriveEditionCode(GetExeDir(0));
+  if (g_serverToBookName.empty()) {
+    FillBookNameMaps(BookNameMapForm::ServerToBook, g_editionCode, kBookCount);
+  }
+  if (g_bookToServerName.empty()) {
+    FillBookNameMaps(BookNameMapForm::BookToServer, g_editionCode, kBookCount);
+  }
+  EndStrayDownloaders();
+
+  engine = new Fetchor();
+  const DuiLib::CDuiString folder = ModuleFolder();
+  engine->Initbg((folder + u"Resources\\plugins\\binary\\").GetData(),
+                 (folder + u"KJ_DowndLoads").GetData());
+
+  quitForUpdate = false;
+  if (FileExists(kClientVersionFile)) {
+    ReadClientVersion();
+  } else {
+    g_clientVersion = MakeDefaultClientVersion();
+  }
+  if (CheckNetwork() == 0 && OfferClientUpdate()) {
+    quitForUpdate = true;
+    return;
+  }
+  if (!SignInAutomatically()) RunSignInWindow(false);
+}
+
+void MainUi::EndStrayDownloaders() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (DuiLib::CDuiString(entry.szExeFile) != kDownloadUtilityName) continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    if (!process) continue;
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
+}
+
+bool MainUi::OfferClientUpdate() {
+  const DuiLib::CDuiString localVersion = g_clientVersion.version;
+  const DuiLib::CDuiString reply = MainEndpoint().QueryClientUpdate(localVersion);
+  WCHAR workingFolder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, workingFolder);
+  const bool sameFolder = GetExeDir(1) == workingFolder;
+  if (reply.Find(u"null") >= 0 || !sameFolder) return false;
+
+  const DuiLib::CDuiString newVersion = GetJsonValue(reply, u"version");
+  const DuiLib::CDuiString packageUrl = GetJsonValue(reply, u"path");
+  const DuiLib::CDuiString updater = GetExeDir(0) + u"Kelvary.exe";
+  const DuiLib::CDuiString arguments = packageUrl + u" " + GetExeDir(1);
+  // A plain text comparison, as the version record has always been compared.
+  if (!(newVersion > localVersion)) return false;
+  if (!MainEndpoint().CanWeUpdate()) return false;
+  if (ShowMessageBox(nullptr, kUpdateOfferText) != 1) return false;
+  ShellExecuteW(nullptr, u"open", updater, arguments, nullptr, SW_SHOWNORMAL);
+  return true;
+}
+
+bool MainUi::SignInAutomatically() {
+  programFolder = GetExeDir(0);
+  const DuiLib::CDuiString path = programFolder + u"userCfg.dat";
+  if (!FileExists(path)) return false;
+  ReadUserRecord(path, savedUser);
+  if (DuiLib::CDuiString(savedUser.directUse) != u"true") return false;
+  const DuiLib::CDuiString reply =
+      MainEndpoint().Login(savedUser.userName, savedUser.password, g_editionCode);
+  if (reply.Find(kSignInSuccessMarker) < 0) return false;
+  ::SendMessageW(m_hWnd, WM_LOGIN_DONE, reinterpret_cast<WPARAM>(reply.GetData()), 0);
+  return true;
+}
+
+void MainUi::RunSignInWindow(bool afterSignOut) {
+  CSignIn* signIn = new CSignIn();
+  signIn->ownerWindow = m_hWnd;
+  signIn->Create(nullptr, u"pSignIn", kModalWindowStyle, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
+                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  signIn->CenterWindow();
+  if (afterSignOut) {
+    if (signIn->savePassBox) signIn->savePassBox->SetCheck(false);
+    if (signIn->directUseBox) signIn->directUseBox->SetCheck(false);
+    if (signIn->passwordEdit) signIn->passwordEdit->SetText(u"");
+  }
+  signIn->ShowModal();
+  delete signIn;
+}
