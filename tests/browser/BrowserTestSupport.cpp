@@ -12,6 +12,9 @@
 #include "include/cef_app.h"
 #include "include/cef_request_context.h"
 
+// The sign-in window's handle, which the client's sign-in window keeps.
+HWND g_hSignInWnd = nullptr;
+
 namespace browsertest {
 namespace {
 
@@ -122,8 +125,8 @@ void CreateBrowserIn(HostWindow& host, CefRefPtr<CefClient> client, const std::s
   CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(), context);
 }
 
-std::u16string RunAndReadTitle(HostWindow& host, CefRefPtr<CefBrowser> browser, const std::string& script,
-                               const std::u16string& prefix) {
+std::u16string RunAndReadTitle(HostWindow& host, CefRefPtr<CefBrowser> browser,
+                               const std::string& script, const std::u16string& prefix) {
   browser->GetMainFrame()->ExecuteJavaScript(script, "", 1);
   std::u16string title;
   PumpUntil([&] {

@@ -6,9 +6,6 @@
 #include "Browser.h"
 #include "ContextMenu.h"
 #include "UserMessages.h"
-#include "winapi/hook.h"
-#include "winapi/message.h"
-#include "winapi/window.h"
 
 namespace cef_layer {
 
@@ -34,7 +31,8 @@ struct ViewSignals {
       std::lock_guard<std::mutex> lock(browser->urlMutex_);
       browser->url_ = uri ? uri : "";
     }
-    if (auto handler = Display(browser)) handler->OnAddressChange(browser, browser->GetMainFrame(), uri ? uri : "");
+    if (auto handler = Display(browser))
+      handler->OnAddressChange(browser, browser->GetMainFrame(), uri ? uri : "");
   }
 
   static void ProgressChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -85,17 +83,21 @@ struct ViewSignals {
       if (error->code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) return ERR_FILE_NOT_FOUND;
       if (error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) return ERR_UNKNOWN_URL_SCHEME;
     }
-    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return ERR_ABORTED;
+    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR)
+      return ERR_ABORTED;
     if (error->domain == G_RESOLVER_ERROR) return ERR_NAME_NOT_RESOLVED;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) return ERR_CONNECTION_REFUSED;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED))
+      return ERR_CONNECTION_REFUSED;
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return ERR_TIMED_OUT;
     return ERR_FAILED;
   }
 
   // WebKit goes on to show its own error page.
-  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                             gpointer data) {
     if (auto handler = Load(Of(data)))
-      handler->OnLoadError(Of(data), Of(data)->GetMainFrame(), ErrorCode(error), error->message, uri);
+      handler->OnLoadError(Of(data), Of(data)->GetMainFrame(), ErrorCode(error), error->message,
+                           uri);
     return FALSE;
   }
 
@@ -106,7 +108,8 @@ struct ViewSignals {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
     std::string url = target ? target : "";
-    CefRefPtr<CefLifeSpanHandler> handler = browser->client_ ? browser->client_->GetLifeSpanHandler() : nullptr;
+    CefRefPtr<CefLifeSpanHandler> handler =
+        browser->client_ ? browser->client_->GetLifeSpanHandler() : nullptr;
     bool cancelled = false;
     if (handler) {
       CefPopupFeatures features;
@@ -138,50 +141,18 @@ struct ViewSignals {
       browser->client_->OnProcessMessageReceived(browser, PID_RENDERER, FromUserMessage(message));
     return TRUE;
   }
-
-  // Pointer events of the view pass the mouse hooks of this (the UI)
-  // thread, as the messages of a window of this thread would.
-  static gboolean Pointer(UINT message, int x, int y, BrowserImpl* browser) {
-    MOUSEHOOKSTRUCT info{};
-    info.hwnd = browser->window_;
-    info.wHitTestCode = 1;  // HTCLIENT
-    RECT rect{};
-    if (info.hwnd) GetWindowRect(info.hwnd, &rect);
-    info.pt = POINT{rect.left + x, rect.top + y};
-    return winapi::CallMouseHooks(message, &info) ? TRUE : FALSE;
-  }
-
-  static gboolean Button(GtkWidget*, GdkEventButton* event, gpointer data) {
-    bool down = event->type == GDK_BUTTON_PRESS;
-    bool up = event->type == GDK_BUTTON_RELEASE;
-    if (!down && !up) return FALSE;  // double and triple clicks come as presses too
-    UINT message;
-    switch (event->button) {
-      case 1: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-      case 2: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-      case 3: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-      default: return FALSE;
-    }
-    return Pointer(message, static_cast<int>(event->x), static_cast<int>(event->y), Of(data));
-  }
-
-  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
-    return Pointer(WM_MOUSEMOVE, static_cast<int>(event->x), static_cast<int>(event->y), Of(data));
-  }
 };
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view) {
   g_signal_connect(view, "notify::title", G_CALLBACK(ViewSignals::TitleChanged), browser);
   g_signal_connect(view, "notify::uri", G_CALLBACK(ViewSignals::UriChanged), browser);
-  g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(ViewSignals::ProgressChanged), browser);
+  g_signal_connect(view, "notify::estimated-load-progress",
+                   G_CALLBACK(ViewSignals::ProgressChanged), browser);
   g_signal_connect(view, "load-changed", G_CALLBACK(ViewSignals::LoadChanged), browser);
   g_signal_connect(view, "load-failed", G_CALLBACK(ViewSignals::LoadFailed), browser);
   g_signal_connect(view, "create", G_CALLBACK(ViewSignals::Create), browser);
   g_signal_connect(view, "context-menu", G_CALLBACK(ViewSignals::ContextMenu), browser);
   g_signal_connect(view, "user-message-received", G_CALLBACK(ViewSignals::UserMessage), browser);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(ViewSignals::Button), browser);
-  g_signal_connect(view, "button-release-event", G_CALLBACK(ViewSignals::Button), browser);
-  g_signal_connect(view, "motion-notify-event", G_CALLBACK(ViewSignals::Motion), browser);
 }
 
 }  // namespace cef_layer
