@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include <windows.h>
 
 #include "DownLoad.h"
@@ -104,7 +106,9 @@ class ExtractPackageTest : public ::testing::Test {
     char pattern[] = "/tmp/vq-extract-XXXXXX";
     temp_ = mkdtemp(pattern);
     downloads_ = winapi::PosixPath((GetExeDir(0) + u"KJ_DowndLoads").str());
-    archive_ = downloads_ + "/velquin-test.7z";
+    // ctest runs the cases of this fixture side by side in one program folder.
+    name_ = "velquin-test-" + std::to_string(getpid()) + ".7z";
+    archive_ = downloads_ + "/" + name_;
     std::string source = temp_ + "/source";
     std::system(("mkdir -p '" + downloads_ + "' '" + source + "/Resources'").c_str());
     std::ofstream(source + "/version.txt") << "Velquin 1.0.1\n";
@@ -134,14 +138,14 @@ class ExtractPackageTest : public ::testing::Test {
     return msg.wParam != 0;
   }
 
-  std::string temp_, downloads_, archive_;
+  std::string temp_, downloads_, name_, archive_;
 };
 
 TEST_F(ExtractPackageTest, MissingClientFolderIsCreatedLevelByLevel) {
   for (const char* below : {"/新  客户端/程序", "/a/b\\"}) {
     std::string posixFolder = temp_ + below;
     CDuiString folder = winapi::WindowsPath(posixFolder);
-    ASSERT_TRUE(Extract(folder, "/KJ_DowndLoads/some/where/velquin-test.7z"));
+    ASSERT_TRUE(Extract(folder, "/KJ_DowndLoads/some/where/" + name_));
     if (posixFolder.back() == '\\') posixFolder.pop_back();
     EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.1\n");
     EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/Resources/new.txt")), "new\n");
@@ -155,14 +159,14 @@ TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {
   std::system(("mkdir -p '" + posixFolder + "'").c_str());
   std::ofstream(posixFolder + "/version.txt") << "Velquin 1.0.0\n";
   // An engine path without "/" names no archive of the download folder.
-  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "velquin-test.7z-elsewhere"));
+  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), name_ + "-elsewhere"));
   // A package with an entry that escapes the folder installs nothing at all.
   std::ofstream(temp_ + "/escape.txt") << "out\n";
   std::string addEscape = "cd '" + temp_ + "/source' && 7z a -bd -y -spf '" + archive_ +
                           "' ../escape.txt >/dev/null";
   ASSERT_EQ(std::system(addEscape.c_str()), 0);
   std::remove((temp_ + "/escape.txt").c_str());
-  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "/x/velquin-test.7z"));
+  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "/x/" + name_));
   EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.0\n");
   EXPECT_FALSE(std::ifstream(posixFolder + "/Resources/new.txt").good());
   EXPECT_FALSE(std::ifstream(temp_ + "/escape.txt").good());
