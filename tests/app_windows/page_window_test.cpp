@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "BrowserTestSupport.h"
 #include "ClientMessages.h"
 #include "LocalFileServer.h"
 #include "MainUi.h"
