@@ -179,6 +179,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   int EventFd() override { return ConnectionNumber(display_); }
+  bool HasQueuedEvents() override { return XQLength(display_) > 0; }
 
   void DispatchEvents() override {
     while (XPending(display_)) {

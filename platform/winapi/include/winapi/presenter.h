@@ -34,6 +34,10 @@ class WindowPresenter {
   // WM_CHAR for keys that type a character.
   virtual int EventFd() { return -1; }
   virtual void DispatchEvents() {}
+  // Whether display events were already read off the descriptor (a display
+  // library reads ahead while it draws), so the descriptor stays quiet
+  // although DispatchEvents has work. The wait asks before it blocks.
+  virtual bool HasQueuedEvents() { return false; }
 };
 
 // Installs the presenter (null removes it). The calling thread is the one
