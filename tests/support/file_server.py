@@ -9,6 +9,7 @@ never outlives the program that started it.
 """
 import argparse
 import http.server
+import mimetypes
 import os
 import sys
 import threading
@@ -70,7 +71,9 @@ class FileHandler(http.server.BaseHTTPRequestHandler):
         start, end = span if span else (0, size - 1)
         length = max(end - start + 1, 0)
         self.send_response(206 if span else 200)
-        self.send_header("Content-Type", "application/octet-stream")
+        # Pages and pictures by their kind (browser tests), anything else as bytes.
+        kind = mimetypes.guess_type(path)[0] or "application/octet-stream"
+        self.send_header("Content-Type", kind)
         self.send_header("Accept-Ranges", "bytes")
         self.send_header("Content-Length", str(length))
         if span:

@@ -40,6 +40,51 @@ struct Mirror {
   SIZE shaped{0, 0};         // the size the window's rounded shape was cut for
 };
 
+// XEmbed messages of the embedder's side.
+enum XEmbedMessage : long {
+  kXEmbedEmbeddedNotify = 0,
+  kXEmbedWindowActivate = 1,
+  kXEmbedWindowDeactivate = 2,
+  kXEmbedFocusIn = 4,
+  kXEmbedFocusOut = 5,
+};
+
+// A native window (another toolkit's XEmbed client) in a child window's place.
+struct Embedded {
+  Window window = 0;
+  HWND topLevel = nullptr;
+};
+
+// Requests on another client's window fail when that client destroyed it
+// meanwhile; such errors of our connection are dropped, others go on to
+// the handler that was there (GDK's, when a browser runs in the process).
+Display* g_trappedDisplay = nullptr;
+XErrorHandler g_previousHandler = nullptr;
+
+int TrapError(Display* display, XErrorEvent* error) {
+  if (display == g_trappedDisplay) return 0;
+  return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    g_trappedDisplay = display_;
+    g_previousHandler = XSetErrorHandler(TrapError);
+  }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(g_previousHandler);
+    g_trappedDisplay = nullptr;
+  }
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+ private:
+  Display* display_;
+};
+
 class X11Presenter : public winapi::WindowPresenter {
  public:
   explicit X11Presenter(Display* display) : display_(display), thread_(std::this_thread::get_id()) {
@@ -48,6 +93,7 @@ class X11Presenter : public winapi::WindowPresenter {
     wmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
     motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
     wmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
+    xembed_ = XInternAtom(display_, "_XEMBED", False);
     utf8_ = XInternAtom(display_, "UTF8_STRING", False);
     // Text input goes through the desktop's input method (XMODIFIERS), else
     // through Xlib's own.
@@ -113,6 +159,14 @@ class X11Presenter : public winapi::WindowPresenter {
 
   void WindowShown(HWND hwnd, bool visible) override {
     if (!OnOwnThread()) return;
+    if (auto it = embedded_.find(hwnd); it != embedded_.end()) {
+      ErrorTrap trap(display_);
+      if (visible)
+        XMapWindow(display_, it->second.window);
+      else
+        XUnmapWindow(display_, it->second.window);
+      return;
+    }
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
     mirror->mapped = visible;
@@ -127,6 +181,10 @@ class X11Presenter : public winapi::WindowPresenter {
 
   void WindowMoved(HWND hwnd, const RECT& rc) override {
     if (!OnOwnThread()) return;
+    if (auto it = embedded_.find(hwnd); it != embedded_.end()) {
+      PlaceEmbedded(hwnd, it->second);
+      return;
+    }
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
     mirror->width = std::max<int>(1, rc.right - rc.left);
@@ -159,6 +217,15 @@ class X11Presenter : public winapi::WindowPresenter {
 
   void WindowDestroyed(HWND hwnd) override {
     if (!OnOwnThread()) return;
+    if (auto embedded = embedded_.find(hwnd); embedded != embedded_.end()) {
+      // The native window's owner destroys it; until then it must not go
+      // down with our window, so it leaves for the root, unmapped.
+      ErrorTrap trap(display_);
+      XUnmapWindow(display_, embedded->second.window);
+      XReparentWindow(display_, embedded->second.window, DefaultRootWindow(display_), 0, 0);
+      embedded_.erase(embedded);
+      return;
+    }
     auto it = mirrors_.find(hwnd);
     if (it == mirrors_.end()) return;
     windows_.erase(it->second.window);
@@ -180,6 +247,28 @@ class X11Presenter : public winapi::WindowPresenter {
 
   int EventFd() override { return ConnectionNumber(display_); }
   bool HasQueuedEvents() override { return XQLength(display_) > 0; }
+
+  unsigned long NativeWindowOf(HWND topLevel) override {
+    if (!OnOwnThread()) return 0;
+    return XWindowOf(topLevel);
+  }
+
+  // The XEmbed embedder's part: the client's window is already a child of
+  // ours (it was made with ours as its parent), but stays unmapped and
+  // 1 x 1 until we place and map it.
+  void EmbedNativeWindow(HWND child, unsigned long nativeWindow) override {
+    if (!OnOwnThread() || !IsWindow(child)) return;
+    Embedded embedded{static_cast<Window>(nativeWindow), GetAncestor(child, GA_ROOT)};
+    Mirror* mirror = Find(embedded.topLevel);
+    if (!mirror) return;
+    ErrorTrap trap(display_);
+    embedded_[child] = embedded;
+    PlaceEmbedded(child, embedded);
+    SendXEmbed(embedded.window, kXEmbedEmbeddedNotify, 0, static_cast<long>(mirror->window), 0);
+    if (IsWindowVisible(child)) XMapWindow(display_, embedded.window);
+    SendXEmbed(embedded.window, kXEmbedWindowActivate, 0, 0, 0);
+    SendXEmbed(embedded.window, kXEmbedFocusIn, 0 /*XEMBED_FOCUS_CURRENT*/, 0, 0);
+  }
 
   void DispatchEvents() override {
     while (XPending(display_)) {
@@ -210,6 +299,59 @@ class X11Presenter : public winapi::WindowPresenter {
     cairo_surface_destroy(target);
     // A round trip: the frame is on the screen when this returns.
     XSync(display_, False);
+  }
+
+  void PlaceEmbedded(HWND child, const Embedded& embedded) {
+    RECT child_rect{}, top_rect{};
+    GetWindowRect(child, &child_rect);
+    GetWindowRect(embedded.topLevel, &top_rect);
+    int width = std::max<int>(1, child_rect.right - child_rect.left);
+    int height = std::max<int>(1, child_rect.bottom - child_rect.top);
+    ErrorTrap trap(display_);
+    XMoveResizeWindow(display_, embedded.window, child_rect.left - top_rect.left,
+                      child_rect.top - top_rect.top, width, height);
+  }
+
+  void SendXEmbed(Window window, long message, long detail, long data1, long data2) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = xembed_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = message;
+    event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = data1;
+    event.xclient.data.l[4] = data2;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+  }
+
+  // The embedded window of a top-level window that is shown, 0 for none.
+  Window ShownEmbeddedOf(HWND topLevel) {
+    for (auto& [child, embedded] : embedded_)
+      if (embedded.topLevel == topLevel && IsWindowVisible(child)) return embedded.window;
+    return 0;
+  }
+
+  // Keys go to the embedded client while there is one, as a socket passes
+  // them to its plug.
+  bool ForwardKey(HWND hwnd, const XEvent& event) {
+    Window target = ShownEmbeddedOf(hwnd);
+    if (!target) return false;
+    XEvent copy = event;
+    copy.xkey.window = target;
+    copy.xkey.subwindow = None;
+    ErrorTrap trap(display_);
+    XSendEvent(display_, target, False, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &copy);
+    return true;
+  }
+
+  void TellEmbeddedFocus(HWND hwnd, bool focused) {
+    Window target = ShownEmbeddedOf(hwnd);
+    if (!target) return;
+    ErrorTrap trap(display_);
+    SendXEmbed(target, focused ? kXEmbedWindowActivate : kXEmbedWindowDeactivate, 0, 0, 0);
+    SendXEmbed(target, focused ? kXEmbedFocusIn : kXEmbedFocusOut, 0, 0, 0);
   }
 
   Window XWindowOf(HWND hwnd) {
@@ -302,15 +444,17 @@ class X11Presenter : public winapi::WindowPresenter {
         if (enabled) PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
         break;
       case FocusIn:
+        TellEmbeddedFocus(hwnd, true);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XSetICFocus(mirror->input);
         if (enabled && GetFocus() != hwnd) SetFocus(hwnd);
         break;
       case FocusOut:
+        TellEmbeddedFocus(hwnd, false);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XUnsetICFocus(mirror->input);
         break;
       case KeyPress:
       case KeyRelease:
-        if (enabled) Key(hwnd, event);
+        if (enabled && !ForwardKey(hwnd, event)) Key(hwnd, event);
         break;
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_ && enabled)
@@ -406,9 +550,10 @@ class X11Presenter : public winapi::WindowPresenter {
   std::thread::id thread_;
   XIM inputMethod_ = nullptr;
   Cursor handCursor_, textCursor_;
-  Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_;
+  Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_, xembed_;
   std::map<HWND, Mirror> mirrors_;
   std::map<Window, HWND> windows_;
+  std::map<HWND, Embedded> embedded_;  // by child window
   HWND dragging_ = nullptr;
   POINT dragOrigin_{0, 0};
 };

@@ -38,11 +38,23 @@ class WindowPresenter {
   // library reads ahead while it draws), so the descriptor stays quiet
   // although DispatchEvents has work. The wait asks before it blocks.
   virtual bool HasQueuedEvents() { return false; }
+  // Windows of another toolkit inside ours (a browser view in a GtkPlug):
+  // the display window that shows a top-level window, 0 when none does;
+  // and a native window that is to be shown in a child window's place,
+  // following the child's rectangle, visibility and life (XEmbed).
+  virtual unsigned long NativeWindowOf(HWND /*topLevel*/) { return 0; }
+  virtual void EmbedNativeWindow(HWND /*child*/, unsigned long /*nativeWindow*/) {}
 };
 
 // Installs the presenter (null removes it). The calling thread is the one
 // whose message wait watches EventFd.
 void SetWindowPresenter(WindowPresenter* presenter);
 WindowPresenter* GetWindowPresenter();
+
+// On the presenter's thread (the thread of the windows it shows): the
+// display window of hwnd's top-level window (0 without a presenter), and
+// the embedding of a native window in a child window's place.
+unsigned long NativeWindowOf(HWND hwnd);
+void EmbedNativeWindow(HWND child, unsigned long nativeWindow);
 
 }  // namespace winapi

@@ -2,6 +2,7 @@
 
 #include "presenter_hook.h"
 #include "thread_queue.h"
+#include "winapi/window.h"
 
 namespace winapi {
 namespace {
@@ -17,6 +18,18 @@ void SetWindowPresenter(WindowPresenter* presenter) {
 }
 
 WindowPresenter* GetWindowPresenter() { return g_presenter.load(); }
+
+unsigned long NativeWindowOf(HWND hwnd) {
+  WindowPresenter* presenter = g_presenter.load();
+  if (!presenter || g_presenterThread.load() != window::CurrentThreadId()) return 0;
+  return presenter->NativeWindowOf(GetAncestor(hwnd, GA_ROOT));
+}
+
+void EmbedNativeWindow(HWND child, unsigned long nativeWindow) {
+  WindowPresenter* presenter = g_presenter.load();
+  if (presenter && g_presenterThread.load() == window::CurrentThreadId())
+    presenter->EmbedNativeWindow(child, nativeWindow);
+}
 
 namespace window {
 int PresenterFdFor(DWORD threadId) {

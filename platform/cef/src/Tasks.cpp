@@ -1,0 +1,82 @@
+// Tasks for the browser's threads, closures and snapshots.
+#include <cairo.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+
+#include "Browser.h"
+#include "UiThread.h"
+#include "include/cef_snapshot.h"
+#include "include/cef_task.h"
+#include "include/wrapper/cef_closure_task.h"
+#include "render/RenderThread.h"
+
+namespace {
+
+class ClosureTask : public CefTask {
+ public:
+  explicit ClosureTask(std::function<void()> closure) : closure_(std::move(closure)) {}
+  void Execute() override { closure_(); }
+
+ private:
+  std::function<void()> closure_;
+  IMPLEMENT_REFCOUNTING(ClosureTask);
+};
+
+struct Snapshot {
+  std::string path;
+  std::atomic<bool> done{false};
+  bool ok = false;
+};
+
+void SnapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* snapshot = static_cast<Snapshot*>(data);
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  if (surface) {
+    snapshot->ok = cairo_surface_write_to_png(surface, snapshot->path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+  }
+  snapshot->done = true;
+}
+
+}  // namespace
+
+CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> closure) {
+  return new ClosureTask(std::move(closure));
+}
+
+bool CefCurrentlyOn(CefThreadId threadId) {
+  if (threadId == TID_UI) return cef_layer::OnUiThread();
+  if (threadId == TID_RENDERER) return cef_layer::OnRenderThread();
+  return false;
+}
+
+bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
+  return CefPostDelayedTask(threadId, task, 0);
+}
+
+bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64_t delay_ms) {
+  if (!task) return false;
+  unsigned delay = delay_ms > 0 ? static_cast<unsigned>(delay_ms) : 0;
+  if (threadId == TID_UI) return cef_layer::PostToUi([task] { task->Execute(); }, delay);
+  if (threadId == TID_RENDERER) return cef_layer::PostToRenderThread([task] { task->Execute(); }, delay);
+  return false;
+}
+
+bool CefSaveBrowserSnapshot(CefRefPtr<CefBrowser> browser, const CefString& png_path) {
+  auto* impl = dynamic_cast<cef_layer::BrowserImpl*>(browser.get());
+  if (!impl || cef_layer::OnUiThread()) return false;
+  Snapshot snapshot;
+  snapshot.path = png_path.ToString();
+  bool posted = cef_layer::PostToUi([impl, &snapshot] {
+    if (!impl->View()) {
+      snapshot.done = true;
+      return;
+    }
+    webkit_web_view_get_snapshot(impl->View(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                 WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, SnapshotTaken, &snapshot);
+  });
+  if (!posted) return false;
+  cef_layer::WaitHandlingSentMessages([&] { return snapshot.done.load(); });
+  return snapshot.ok;
+}

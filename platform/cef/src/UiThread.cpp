@@ -1,0 +1,113 @@
+#include "UiThread.h"
+
+#include <X11/Xlib.h>
+#include <gtk/gtk.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <windows.h>
+
+namespace cef_layer {
+namespace {
+
+std::thread g_thread;
+std::atomic<bool> g_running{false};
+std::thread::id g_threadId;
+GMainLoop* g_loop = nullptr;
+std::mutex g_postMutex;  // keeps a post from racing the loop's end
+
+struct Work {
+  std::function<void()> run;
+};
+
+gboolean RunWork(gpointer data) {
+  static_cast<Work*>(data)->run();
+  return G_SOURCE_REMOVE;
+}
+
+void DeleteWork(gpointer data) { delete static_cast<Work*>(data); }
+
+}  // namespace
+
+bool StartUiThread(std::function<void()> setUp) {
+  if (g_running) return false;
+  // Our presenter and GDK each have an X connection, on different threads.
+  XInitThreads();
+  std::promise<bool> started;
+  std::future<bool> ready = started.get_future();
+  g_thread = std::thread([&started, setUp] {
+    gdk_set_allowed_backends("x11");  // the browser is embedded by XEmbed
+    if (!gtk_init_check(nullptr, nullptr)) {
+      started.set_value(false);
+      return;
+    }
+    g_threadId = std::this_thread::get_id();
+    g_loop = g_main_loop_new(nullptr, FALSE);
+    g_running = true;
+    setUp();
+    started.set_value(true);
+    g_main_loop_run(g_loop);
+    // Work queued after the end is dropped with the loop's sources.
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_main_loop_unref(g_loop);
+    g_loop = nullptr;
+  });
+  bool ok = ready.get();
+  if (!ok) g_thread.join();
+  return ok;
+}
+
+void StopUiThread(std::function<void()> tearDown) {
+  if (!g_running) return;
+  RunOnUi([tearDown] {
+    tearDown();
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    g_running = false;
+    g_main_loop_quit(g_loop);
+  });
+  g_thread.join();
+}
+
+bool UiThreadRunning() { return g_running; }
+
+bool OnUiThread() { return g_running && std::this_thread::get_id() == g_threadId; }
+
+bool PostToUi(std::function<void()> work, unsigned delayMs) {
+  std::lock_guard<std::mutex> lock(g_postMutex);
+  if (!g_running) return false;
+  auto* item = new Work{std::move(work)};
+  if (delayMs == 0)
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunWork, item, DeleteWork);
+  else
+    g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, RunWork, item, DeleteWork);
+  return true;
+}
+
+void WaitHandlingSentMessages(const std::function<bool()>& done) {
+  while (!done()) {
+    // A filter no message passes: only calls sent to this thread are run.
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0xFFFF, 0xFFFF, PM_NOREMOVE);
+    if (!done()) Sleep(2);
+  }
+}
+
+void RunOnUi(std::function<void()> work) {
+  if (OnUiThread()) {
+    work();
+    return;
+  }
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  if (!PostToUi([work, finished] {
+        work();
+        *finished = true;
+      }))
+    return;
+  WaitHandlingSentMessages([&] { return finished->load(); });
+}
+
+}  // namespace cef_layer
