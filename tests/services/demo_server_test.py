@@ -7,6 +7,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.error
 import urllib.parse
@@ -185,6 +186,30 @@ class DemoServerTest(unittest.TestCase):
         self.process.stdin.write(b"logout 1001\n")
         self.process.stdin.flush()
         self.assertEqual(json.loads(second.recv(1024))["command"], "logout")
+
+    def wait_for_session(self, user_id):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            sessions = json.loads(self.fetch("/admin/push-sessions")[2])
+            if any(session["userId"] == user_id for session in sessions):
+                return
+            time.sleep(0.05)
+        self.fail(f"no push session of {user_id}")
+
+    def test_push_service_stops_and_starts_again(self):
+        client = self.push_client("1003", "li")
+        self.wait_for_session("1003")
+        self.addCleanup(self.fetch, "/admin/push-start", "POST")
+        _, _, stopped = self.fetch("/admin/push-stop", "POST")
+        self.assertGreaterEqual(json.loads(stopped)["closed"], 1)
+        self.assertEqual(client.recv(1024), b"")
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", self.push_port), timeout=10).close()
+
+        _, _, started = self.fetch("/admin/push-start", "POST")
+        self.assertTrue(json.loads(started)["started"])
+        self.push_client("1003", "li")
+        self.wait_for_session("1003")
 
     def test_push_refuses_a_connection_without_login_block(self):
         connection = socket.create_connection(("127.0.0.1", self.push_port), timeout=10)

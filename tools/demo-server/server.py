@@ -6,7 +6,8 @@ packages, the update server's query and the push service.
 
 Port 0 picks a free port. Once both services listen, the server prints
 "http-port N", "push-port M" and "ready" on standard output. Commands on its
-console: "logout USER" (id or name), "sessions", "offer VERSION", "quit".
+console: "logout USER" (id or name), "sessions", "push-stop", "push-start",
+"offer VERSION", "quit".
 """
 
 import argparse
@@ -56,6 +57,10 @@ def console(push, data):
         elif command == "sessions":
             for user in push.connected_users():
                 print(f"{user['userId']} {user['name']}", flush=True)
+        elif command == "push-stop":
+            print(f"push service stopped, {push.stop()} session(s) closed", flush=True)
+        elif command == "push-start":
+            print("push service started" if push.restart() else "push service runs", flush=True)
         elif command == "offer" and argument:
             try:
                 data.offer_client(argument)
@@ -66,7 +71,8 @@ def console(push, data):
             os.kill(os.getpid(), signal.SIGTERM)
             return
         else:
-            print("commands: logout USER | sessions | offer VERSION | quit", flush=True)
+            print("commands: logout USER | sessions | push-stop | push-start | offer VERSION | quit",
+                  flush=True)
 
 
 def main(argv):

@@ -345,6 +345,12 @@ class Handler(BaseHTTPRequestHandler):
         timeout = float(self.text("timeout") or "10")
         self.send_json({"arrived": self.server.push.wait_for_logins(count, timeout)})
 
+    def admin_push_stop(self):
+        self.send_json({"closed": self.server.push.stop()})
+
+    def admin_push_start(self):
+        self.send_json({"started": self.server.push.restart()})
+
     def admin_offer_client(self):
         try:
             self.server.data.offer_client(self.text("version"))
@@ -370,4 +376,6 @@ ROUTES = {
     "/admin/push-sessions": Handler.admin_push_sessions,
     "/admin/wait-push-login": Handler.admin_wait_push_login,
     "/admin/offer-client": Handler.admin_offer_client,
+    "/admin/push-stop": Handler.admin_push_stop,
+    "/admin/push-start": Handler.admin_push_start,
 }

@@ -42,28 +42,63 @@ class Session:
 
 class PushService:
     def __init__(self, host, port, encoding="gbk", log=None):
+        self.host = host
         self.encoding = encoding
         self.log = log or (lambda text: None)
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind((host, port))
-        self.listener.listen(16)
-        self.port = self.listener.getsockname()[1]
+        self.listener = None
+        self.port = port
+        self._listen()
         self.sessions = []
         self.lock = threading.Lock()
         self.logins = 0
         self.changed = threading.Condition(self.lock)
 
+    def _listen(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind((self.host, self.port))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+
     def start(self):
-        threading.Thread(target=self._accept_loop, daemon=True).start()
+        threading.Thread(target=self._accept_loop, args=(self.listener,), daemon=True).start()
 
     def close(self):
-        self.listener.close()
+        if self.listener is not None:
+            self.listener.close()
 
-    def _accept_loop(self):
+    def stop(self):
+        """Stops the service as a server going down would: no new connections,
+        and every session is closed. Returns how many sessions were closed."""
+        with self.lock:
+            if self.listener is None:
+                return 0
+            listener, self.listener = self.listener, None
+            sessions = list(self.sessions)
+        listener.shutdown(socket.SHUT_RDWR)
+        listener.close()
+        for session in sessions:
+            try:
+                session.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+        self.log(f"push: stopped, {len(sessions)} session(s) closed")
+        return len(sessions)
+
+    def restart(self):
+        """Takes connections again on the same port after stop."""
+        with self.lock:
+            if self.listener is not None:
+                return False
+        self._listen()
+        self.start()
+        self.log("push: started again")
+        return True
+
+    def _accept_loop(self, listener):
         while True:
             try:
-                connection, address = self.listener.accept()
+                connection, address = listener.accept()
             except OSError:
                 return
             threading.Thread(target=self._serve, args=(Session(connection, address),),

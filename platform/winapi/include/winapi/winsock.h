@@ -14,6 +14,11 @@ typedef int SOCKET;
 #define INVALID_SOCKET (-1)
 #define SOCKET_ERROR (-1)
 
+// shutdown's "how".
+#define SD_RECEIVE SHUT_RD
+#define SD_SEND SHUT_WR
+#define SD_BOTH SHUT_RDWR
+
 #define WSAEINTR 10004L
 #define WSAEBADF 10009L
 #define WSAEACCES 10013L
