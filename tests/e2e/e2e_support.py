@@ -42,7 +42,7 @@ SIGN_IN = {
     "id": (210, 178), "password": (210, 234), "savePass": (70, 282), "directUse": (190, 282),
     "sign": (210, 336), "regist": (88, 387), "getPasswd": (327, 387), "closebtn": (398, 22),
 }
-CONFIRM_BOX = {"confirm_btn": (286, 180), "cancel_btn": (368, 180), "closebtn": (376, 22)}
+CONFIRM_BOX = {"confirm_btn": (226, 176), "cancel_btn": (334, 176), "closebtn": (378, 22)}
 
 
 def wait_for(predicate, timeout=20.0, what="condition", interval=0.05):
@@ -230,7 +230,8 @@ class Client:
         return self
 
     def _error_log(self):
-        return open(self.debug_log.replace("debug-", "stderr-"), "w")
+        self.error_file = open(self.debug_log.replace("debug-", "stderr-"), "w")
+        return self.error_file
 
     def wait_exit(self, timeout=30):
         return self.process.wait(timeout)
@@ -255,25 +256,62 @@ class Client:
                 self.process.kill()
                 self.process.wait()
         end_download_utilities(self.folder)
+        if self.process:
+            self.error_file.close()
 
 
-def end_download_utilities(folder):
-    """Ends the aria2c.exe processes started from this program folder."""
+def download_utilities(folder):
+    """Process ids of the aria2c.exe processes started from this program
+    folder (their command line names its files)."""
+    found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
-            exe = os.readlink("/proc/%s/exe" % entry)
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                argv0 = f.read().split(b"\0")[0].decode(errors="replace")
+            with open("/proc/%s/comm" % entry) as comm:
+                name = comm.read().strip()
+            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
+                arguments = cmdline.read().decode(errors="replace")
         except OSError:
             continue
-        if os.path.basename(argv0) == "aria2c.exe" and argv0.startswith(folder.path):
-            try:
-                os.kill(int(entry), signal.SIGKILL)
-            except OSError:
-                pass
-        del exe
+        if name == "aria2c.exe" and folder.path + "/" in arguments:
+            found.append(int(entry))
+    return found
+
+
+def end_download_utilities(folder):
+    """Ends the aria2c.exe processes started from this program folder."""
+    for pid in download_utilities(folder):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
+RECORDER = """#!/usr/bin/env python3
+import json, os, sys
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "%s"), "a") as out:
+    out.write(json.dumps({"argv": sys.argv[1:], "cwd": os.getcwd(),
+                          "ComSpec": os.environ.get("ComSpec")}) + "\\n")
+"""
+
+
+def install_recorder(folder, program, record_name):
+    """Puts a small program in a program's place that records how it was
+    started (arguments, working folder, ComSpec) into record_name."""
+    path = folder.file(program)
+    with open(path, "w") as out:
+        out.write(RECORDER % record_name)
+    os.chmod(path, 0o755)
+    return folder.file(record_name)
+
+
+def read_records(path):
+    try:
+        with open(path) as records:
+            return [json.loads(line) for line in records if line.strip()]
+    except FileNotFoundError:
+        return []
 
 
 def sign_in(window, user, password, save_password=False, automatic=False):
@@ -307,9 +345,6 @@ class ClientTestCase(unittest.TestCase):
     def setUp(self):
         require_display(self)
         self.folder = ProgramFolder(self.edition_folder)
-        # The installed version is the newest the demo server offers, so no
-        # update is offered unless a test asks for it.
-        self.folder.write_client_version("9.9.9")
         self.clients = []
         self.addCleanup(self.folder.remove)
         self.addCleanup(self._stop_clients)
@@ -322,3 +357,30 @@ class ClientTestCase(unittest.TestCase):
         client = Client(self.folder, **kwargs).start()
         self.clients.append(client)
         return client
+
+
+# The main window (mainui_*.xml) and its menu (Menu.xml).
+MAIN_WINDOW = {"closebtn": (1154, 32), "function": (945, 660), "msg": (1076, 32),
+               "schoolName": (150, 32)}
+MENU = {"help": (75, 16), "message": (75, 47), "exit": (75, 79)}
+
+
+def user_record_fields(folder):
+    """userCfg.dat's eight UTF-16 fields of 260 units, each up to its NUL."""
+    with open(folder.file("userCfg.dat"), "rb") as record:
+        data = record.read()
+    fields = []
+    for i in range(8):
+        raw = data[i * 520:(i + 1) * 520].decode("utf-16-le", errors="replace")
+        fields.append(raw.split("\0", 1)[0])
+    return fields
+
+
+def write_plain_user_record(folder, user, password, save_pass="true", direct_use="true"):
+    """A userCfg.dat as an earlier client wrote it, with a plain password."""
+    def field(text):
+        data = text.encode("utf-16-le")
+        return data + b"\0" * (520 - len(data))
+    values = [user, password, save_pass, direct_use, "1.0.0", "", "", ""]
+    with open(folder.file("userCfg.dat"), "wb") as out:
+        out.write(b"".join(field(v) for v in values))
