@@ -314,12 +314,19 @@ def read_records(path):
         return []
 
 
+def replace_text(window, layout, field, text):
+    """Empties an edit field and types text into it."""
+    click_control(window, layout, field)
+    xdotool("key", "End")
+    xdotool("key", "--repeat", "64", "--delay", "0", "BackSpace")
+    if text:
+        type_text(text)
+
+
 def sign_in(window, user, password, save_password=False, automatic=False):
     """Types the credentials into the sign-in window and presses "sign"."""
-    click_control(window, SIGN_IN, "id")
-    type_text(user)
-    click_control(window, SIGN_IN, "password")
-    type_text(password)
+    replace_text(window, SIGN_IN, "id", user)
+    replace_text(window, SIGN_IN, "password", password)
     if save_password:
         click_control(window, SIGN_IN, "savePass")
     if automatic:
