@@ -1,19 +1,38 @@
-// One drive of the machine, as the disk-space check describes it.
+// The program drive's free space as the download start checks it, and the
+// cache folders below MyCaChe.
 #pragma once
 
 #include <dui/UIString.h>
 
+#include <cstdint>
+
+#include "winapi/types.h"
+
+// One drive, named by its letter.
 class DriveInfo {
  public:
   DriveInfo() = default;
-  explicit DriveInfo(WCHAR driveLetter);
+  explicit DriveInfo(WCHAR letter);
 
-  // The drive's root: its letter and a colon ("C:"); empty for none.
-  const DuiLib::CDuiString& Root() const { return root; }
-  // The free space as "12.05 G"; empty when the root is empty or the query
-  // fails.
+  const DuiLib::CDuiString& Root() const { return root_; }  // "C:"
+  // "12.05 G"; the empty text when the drive cannot be asked.
   DuiLib::CDuiString FreeSpaceText() const;
 
  private:
-  DuiLib::CDuiString root;
+  DuiLib::CDuiString root_;
 };
+
+// The free-space text of this many bytes: whole gibibytes and hundredths.
+DuiLib::CDuiString FormatFreeSpace(uint64_t bytes);
+
+// True when the free-space text reads as less than 1.5 G (the empty text
+// reads as 0).
+bool IsFreeSpaceShort(const DuiLib::CDuiString& freeSpaceText);
+
+// Sets found when folder itself or one of its direct sub-folders has a name
+// containing text; never clears it.
+void FindCachedFolder(const DuiLib::CDuiString& folder, const DuiLib::CDuiString& text,
+                      bool& found);
+
+// Deletes folder with everything in it; what cannot be deleted stays.
+void DeleteFolderTree(const DuiLib::CDuiString& folder);

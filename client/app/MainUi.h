@@ -20,6 +20,7 @@
 
 class Fetchor;
 class SocketClient;
+struct UnpackJob;
 
 // Timers of the main window (WM_TIMER, passed on to OnTimer).
 constexpr UINT_PTR TIMER_PROGRESS_POLL = 1;  // 10 ms
@@ -64,6 +65,9 @@ class MainUi : public DuiLib::WindowImplBase {
                       bool& found);
   void DeleteDirectoryTree(const DuiLib::CDuiString& folder);
 
+  // What a finished unpack changes in the window; runs on the UI thread.
+  void FinishUnpack(const UnpackJob& job);
+
  protected:
   DuiLib::CDuiString GetSkinFolder() override;
   DuiLib::CDuiString GetSkinFile() override;
@@ -91,6 +95,19 @@ class MainUi : public DuiLib::WindowImplBase {
   // After a push failure: the window closes unless a book is cached.
   void CloseUnlessBookCached();
   void RunHelpOrInfoWindow(bool help);
+
+  // The book side: an item's control (null where the skin lacks it), the
+  // download steps shared by start and resume, the unpack start, the notice,
+  // the school page and the opening of a book (false when the click is
+  // consumed).
+  DuiLib::CControlUI* ItemControlAt(const DuiLib::CDuiString& item, int index);
+  void PauseOtherDownloads(const DuiLib::CDuiString& except);
+  void RefreshListedBooks();
+  void StartUnpack(const DuiLib::CDuiString& item);
+  void ShowNotice();
+  void OpenSchoolPage();
+  bool OpenBook(const DuiLib::CDuiString& senderName);
+  bool IsCachedBookFolder(const DuiLib::CDuiString& cacheFolder, const DuiLib::CDuiString& book);
 
  public:
   // The unpack thread reaches the state below through g_mainUi.

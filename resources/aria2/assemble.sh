@@ -30,6 +30,16 @@ CONF
     )
     mv "$folder/aria2.conf.new" "$folder/aria2.conf"
   fi
+  # Throughput: writes gathered in memory, the file's space taken in one
+  # step, and large packages fetched over four connections. Added to a file
+  # written before these settings existed too.
+  grep -q '^disk-cache=' "$folder/aria2.conf" || cat >> "$folder/aria2.conf" <<CONF
+disk-cache=64M
+file-allocation=falloc
+max-connection-per-server=4
+split=4
+min-split-size=64M
+CONF
   chmod 600 "$folder/aria2.conf"
 }
 

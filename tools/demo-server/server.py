@@ -42,6 +42,8 @@ def parse_arguments(argv):
     parser.add_argument("--ansi-encoding", default="gbk",
                         help="the clients' ANSI code page, in which passwords arrive")
     parser.add_argument("--offer-client", help="client version offered as the newest")
+    parser.add_argument("--package-rate", type=int, default=512 * 1024,
+                        help="bytes per second at which book packages are sent (0: no limit)")
     parser.add_argument("--quiet", action="store_true", help="no request log")
     return parser.parse_args(argv)
 

@@ -59,6 +59,20 @@ void SplitRest(std::u16string_view line, size_t pos, std::vector<std::u16string>
   }
 }
 
+// Reads the program's name (no backslash escapes) starting at pos, which is
+// not a blank, and leaves pos after it.
+std::u16string ReadProgramName(std::u16string_view line, size_t& pos) {
+  std::u16string program;
+  if (line[pos] == u'"') {
+    ++pos;
+    while (pos < line.size() && line[pos] != u'"') program.push_back(line[pos++]);
+    if (pos < line.size()) ++pos;
+  } else {
+    while (pos < line.size() && !IsBlank(line[pos])) program.push_back(line[pos++]);
+  }
+  return program;
+}
+
 }  // namespace
 
 namespace winapi {
@@ -68,17 +82,17 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
   size_t pos = 0;
   while (pos < line.size() && IsBlank(line[pos])) ++pos;
   if (pos >= line.size()) return args;
-  std::u16string program;
-  if (line[pos] == u'"') {
-    ++pos;
-    while (pos < line.size() && line[pos] != u'"') program.push_back(line[pos++]);
-    if (pos < line.size()) ++pos;
-  } else {
-    while (pos < line.size() && !IsBlank(line[pos])) program.push_back(line[pos++]);
-  }
-  args.push_back(program);
+  args.push_back(ReadProgramName(line, pos));
   SplitRest(line, pos, args);
   return args;
+}
+
+std::u16string_view ArgumentsText(std::u16string_view commandLine) {
+  size_t pos = 0;
+  while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
+  if (pos < commandLine.size()) ReadProgramName(commandLine, pos);
+  while (pos < commandLine.size() && IsBlank(commandLine[pos])) ++pos;
+  return commandLine.substr(pos);
 }
 
 std::vector<std::u16string> SplitArguments(std::u16string_view parameters) {

@@ -25,6 +25,7 @@ DWORD ErrorFromErrno(int err) {
     case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
     case ETIMEDOUT: return ERROR_TIMEOUT;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line_handover.h"
+#include "environment_lock.h"
 #include "process_object.h"
 #include "spawn.h"
 #include "winapi/cmdline.h"
@@ -86,16 +88,20 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
   // the pipe that reports a failed exec.
   syscall(SYS_close_range, 3u, static_cast<unsigned>(errorPipe - 1), 0u);
   syscall(SYS_close_range, static_cast<unsigned>(errorPipe + 1), ~0u, 0u);
-  if (envp)
-    execve(program, argv, envp);
-  else
-    execv(program, argv);
+  execve(program, argv, envp);
   int err = errno;
   (void)!write(errorPipe, &err, sizeof err);
   _exit(127);
 }
 
 class ThreadPlaceholder : public KernelObject {};
+
+std::vector<std::string> CurrentEnvironment() {
+  std::lock_guard<std::mutex> lock(EnvironmentMutex());
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) entries.push_back(*entry);
+  return entries;
+}
 
 }  // namespace
 
@@ -105,6 +111,12 @@ std::string NativeArgument(const std::u16string& arg) {
   if (eq != std::u16string::npos && IsMappedDrivePath(std::u16string_view(arg).substr(eq + 1)))
     return ToUtf8(arg.substr(0, eq + 1)) + PosixPath(std::u16string_view(arg).substr(eq + 1));
   return ToUtf8(arg);
+}
+
+std::string NativeParameter(const SplitArgument& arg) {
+  std::string native = NativeArgument(arg.text);
+  if (arg.startsQuoted && !native.empty() && native[0] == '-') native = "./" + native;
+  return native;
 }
 
 std::string FindOnPath(const std::string& name) {
@@ -127,12 +139,9 @@ pid_t StartProgram(const StartRequest& request, int& error) {
   ReapDetachedChildren();
   std::vector<std::string> args = request.args;
   std::vector<char*> argv = PointerArray(args);
-  std::vector<std::string> envTexts;
-  std::vector<char*> envp;
-  if (request.environment) {
-    envTexts = *request.environment;
-    envp = PointerArray(envTexts);
-  }
+  std::vector<std::string> envTexts = EnvironmentForChild(
+      request.environment ? *request.environment : CurrentEnvironment(), request.commandLine);
+  std::vector<char*> envp = PointerArray(envTexts);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) {
     error = errno;
@@ -147,7 +156,7 @@ pid_t StartProgram(const StartRequest& request, int& error) {
   }
   if (pid == 0) {
     close(errorPipe[0]);
-    ExecChild(request.program.c_str(), argv.data(), request.environment ? envp.data() : nullptr,
+    ExecChild(request.program.c_str(), argv.data(), envp.data(),
               request.directory.empty() ? nullptr : request.directory.c_str(), request.quiet,
               request.outputFd, errorPipe[1]);
   }
@@ -271,6 +280,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
 
   StartRequest request;
   request.program = program;
+  request.commandLine = commandLine ? std::u16string(commandLine)
+                                    : u"\"" + std::u16string(applicationName) + u"\"";
   request.args.push_back(ToUtf8(words[0]));
   for (size_t i = 1; i < words.size(); ++i) request.args.push_back(NativeArgument(words[i]));
   std::vector<std::string> envTexts;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/cmdline.h"
+
 namespace winapi {
 
 struct StartRequest {
@@ -16,6 +18,9 @@ struct StartRequest {
   std::string directory;                                   // empty: inherit ours
   bool quiet = false;      // standard output and error go to /dev/null
   int outputFd = -1;       // standard output goes here, standard error to /dev/null
+  // The Windows command line the program was started with, handed over so a
+  // program of ours gets it back whole (GetCommandLineW); empty for none.
+  std::u16string commandLine;
 };
 
 // Returns the child's pid, or -1 with the errno of the failed start (also
@@ -28,5 +33,10 @@ std::string FindOnPath(const std::string& name);
 // An argument handed to a native program: a mapped-drive path, alone or
 // after the "=" of an option, goes over in POSIX form.
 std::string NativeArgument(const std::u16string& arg);
+
+// A parameter handed over by ShellExecuteW: as NativeArgument, but a word
+// that begins with "-" inside quotes goes over as "./-...", so that no
+// program takes it for an option.
+std::string NativeParameter(const SplitArgument& arg);
 
 }  // namespace winapi

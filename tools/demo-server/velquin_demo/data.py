@@ -39,6 +39,14 @@ class DemoData:
             raise ValueError("unknown client version " + version)
         self.latest_client = version
 
+    def set_book_version(self, name, version):
+        """Publishes a newer version of a book; False for an unknown book."""
+        book = self.book(name)
+        if book is None or not version:
+            return False
+        book["version"] = version
+        return True
+
     def find_user(self, name):
         with self._lock:
             return next((dict(u) for u in self.users if u["name"] == name), None)

@@ -8,10 +8,12 @@ import os
 import re
 import string
 import sys
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import data as data_module
+from .package_delivery import PackageDelivery
 from .pictures import parse_colour, school_picture
 
 BOOK_CACHE_CONTROL = "public, max-age=31536000, immutable"
@@ -47,6 +49,7 @@ class CoursewareServer(ThreadingHTTPServer):
         self.packages = packages
         self.push = push
         self.options = options
+        self.delivery = PackageDelivery(options.package_rate)
         self.base = f"http://{options.public_host}:{self.server_address[1]}"
         self.pictures = {}
         for school in demo_data.schools.values():
@@ -134,7 +137,7 @@ class Handler(BaseHTTPRequestHandler):
                                                         message=html.escape(message))
         self.send(status, page, "text/html; charset=utf-8")
 
-    def send_file(self, file_path, content_type, headers=()):
+    def send_file(self, file_path, content_type, headers=(), delivery=None):
         """A file with single-range support, so that a paused download can
         continue where it stopped."""
         size = os.path.getsize(file_path)
@@ -165,15 +168,18 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.method == "HEAD":
             return
+        started = time.monotonic()
         with open(file_path, "rb") as f:
             f.seek(start)
             remaining = end - start + 1
             while remaining > 0:
-                chunk = f.read(min(remaining, 65536))
+                chunk = f.read(min(remaining, delivery.chunk_size() if delivery else 65536))
                 if not chunk:
                     break
                 self.wfile.write(chunk)
                 remaining -= len(chunk)
+                if delivery:
+                    delivery.pace(started, end - start + 1 - remaining)
 
     # -- the client's API ---------------------------------------------------
 
@@ -311,7 +317,9 @@ class Handler(BaseHTTPRequestHandler):
         if book is None or not book["package"]:
             self.error_page(404, "No such package.")
             return
-        self.send_file(self.server.packages.book_archive(book), "application/x-7z-compressed")
+        delivery = self.server.delivery
+        archive = delivery.archive(book["name"], self.server.packages.book_archive(book))
+        self.send_file(archive, "application/x-7z-compressed", delivery=delivery)
 
     def client_package(self, file_name):
         version = None
@@ -345,6 +353,21 @@ class Handler(BaseHTTPRequestHandler):
         timeout = float(self.text("timeout") or "10")
         self.send_json({"arrived": self.server.push.wait_for_logins(count, timeout)})
 
+    def admin_package_rate(self):
+        self.server.delivery.set_rate(int(self.text("bytesPerSecond") or "0"))
+        self.send_json({"success": True})
+
+    def admin_package_fault(self):
+        try:
+            self.server.delivery.set_fault(self.text("book"), self.text("fault") or None)
+            self.send_json({"success": True})
+        except ValueError as error:
+            self.send_json({"success": False, "msg": str(error)})
+
+    def admin_book_version(self):
+        self.send_json({"success": self.server.data.set_book_version(self.text("book"),
+                                                                      self.text("version"))})
+
     def admin_push_stop(self):
         self.send_json({"closed": self.server.push.stop()})
 
@@ -376,6 +399,9 @@ ROUTES = {
     "/admin/push-sessions": Handler.admin_push_sessions,
     "/admin/wait-push-login": Handler.admin_wait_push_login,
     "/admin/offer-client": Handler.admin_offer_client,
+    "/admin/book-version": Handler.admin_book_version,
+    "/admin/package-rate": Handler.admin_package_rate,
+    "/admin/package-fault": Handler.admin_package_fault,
     "/admin/push-stop": Handler.admin_push_stop,
     "/admin/push-start": Handler.admin_push_start,
 }

@@ -30,4 +30,8 @@ std::vector<SplitArgument> SplitArgumentsWithQuoting(std::u16string_view paramet
 // Quotes one argument so that SplitArguments gives it back unchanged.
 std::u16string QuoteArgument(std::u16string_view argument);
 
+// What a GUI program's entry point receives: the command line after the
+// program's name and the blanks that follow it, the rest exactly as written.
+std::u16string_view ArgumentsText(std::u16string_view commandLine);
+
 }  // namespace winapi

@@ -26,6 +26,19 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 // Deletes a file; a folder is refused with ERROR_ACCESS_DENIED.
 BOOL DeleteFileW(LPCWSTR path);
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+// Renames a file or folder in one step. An existing target is replaced only
+// with MOVEFILE_REPLACE_EXISTING (else ERROR_ALREADY_EXISTS); a file moved to
+// another file system is copied and then deleted only with
+// MOVEFILE_COPY_ALLOWED (else ERROR_NOT_SAME_DEVICE), and even then the
+// target appears whole or not at all. MOVEFILE_WRITE_THROUGH returns only once
+// the file's content and its new name are on the disk, so after a power cut
+// the target holds its old content or the new one. Other flags are ignored.
+BOOL MoveFileExW(LPCWSTR existingPath, LPCWSTR newPath, DWORD flags);
+
 // The current folder in the Windows form. Returns its length without the
 // NUL, or, when the buffer is too small, the size it needs with the NUL
 // (and the buffer is left alone).

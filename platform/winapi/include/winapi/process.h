@@ -57,3 +57,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     LPPROCESS_INFORMATION processInformation);
 
 BOOL CloseHandle(HANDLE handle);
+
+// The command line this program was started with. A program started by
+// CreateProcessW or ShellExecuteW of this layer gets the starter's text back
+// exactly (blanks, quotes and all); one started otherwise gets its argument
+// words, each quoted as the Windows rules need, behind its quoted path.
+LPWSTR GetCommandLineW();

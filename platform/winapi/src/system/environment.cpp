@@ -4,14 +4,12 @@
 #include <mutex>
 #include <string>
 
+#include "environment_lock.h"
 #include "mapped_path.h"
 #include "winapi/errors.h"
 #include "winapi/text.h"
 
 namespace {
-
-// getenv and setenv are not safe against each other; the calls here are.
-std::mutex g_environmentMutex;
 
 bool ValidName(LPCWSTR name) {
   if (!name || !*name) return false;
@@ -28,7 +26,7 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
     return FALSE;
   }
   std::string key = winapi::ToUtf8(name);
-  std::lock_guard<std::mutex> lock(g_environmentMutex);
+  std::lock_guard<std::mutex> lock(winapi::EnvironmentMutex());
   int rc = value ? setenv(key.c_str(), winapi::ToUtf8(value).c_str(), 1) : unsetenv(key.c_str());
   if (rc != 0) {
     SetLastError(winapi::ErrorFromErrno(errno));
@@ -44,7 +42,7 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
   }
   std::u16string value;
   {
-    std::lock_guard<std::mutex> lock(g_environmentMutex);
+    std::lock_guard<std::mutex> lock(winapi::EnvironmentMutex());
     const char* raw = getenv(winapi::ToUtf8(name).c_str());
     if (!raw) {
       SetLastError(ERROR_ENVVAR_NOT_FOUND);

@@ -101,12 +101,12 @@ int Execute(LPCWSTR file, LPCWSTR parameters, LPCWSTR directory) {
   StartRequest request;
   request.program = path;
   request.args.push_back(path);
-  if (parameters) {
-    for (const SplitArgument& arg : SplitArgumentsWithQuoting(parameters)) {
-      std::string native = NativeArgument(arg.text);
-      if (arg.startsQuoted && !native.empty() && native[0] == '-') native = "./" + native;
-      request.args.push_back(native);
-    }
+  // The command line Windows would build: the program quoted, then the parameters.
+  request.commandLine = u"\"" + WindowsPath(path) + u"\"";
+  if (parameters && *parameters) {
+    request.commandLine += u" " + std::u16string(parameters);
+    for (const SplitArgument& arg : SplitArgumentsWithQuoting(parameters))
+      request.args.push_back(NativeParameter(arg));
   }
   request.directory = workingFolder;
   return Start(request);

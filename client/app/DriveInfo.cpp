@@ -1,0 +1,81 @@
+#include "DriveInfo.h"
+
+#include <windows.h>
+
+using DuiLib::CDuiString;
+
+namespace {
+
+bool IsDots(const WCHAR* name) {
+  return (name[0] == u'.' && name[1] == 0) || (name[0] == u'.' && name[1] == u'.' && name[2] == 0);
+}
+
+}  // namespace
+
+DriveInfo::DriveInfo(WCHAR letter) {
+  root_ += letter;
+  root_ += u':';
+}
+
+CDuiString DriveInfo::FreeSpaceText() const {
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
+  if (root_.IsEmpty() || !GetDiskFreeSpaceW(root_, &sectorsPerCluster, &bytesPerSector,
+                                            &freeClusters, &totalClusters)) {
+    return CDuiString();
+  }
+  return FormatFreeSpace(uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters);
+}
+
+CDuiString FormatFreeSpace(uint64_t bytes) {
+  uint32_t gibibytes = static_cast<uint32_t>(bytes >> 30);
+  uint32_t mebibytes = static_cast<uint32_t>((bytes >> 20) % 1024);
+  int hundredths = static_cast<int>(static_cast<double>(static_cast<float>(mebibytes)) / 10.24);
+  CDuiString text;
+  if (gibibytes != 0) {
+    text.Format(u"%d.%02d G", static_cast<int>(gibibytes), hundredths);
+  } else if (mebibytes != 0) {
+    text.Format(u"0.%02d G", hundredths);
+  } else {
+    text = u"0.0 G";
+  }
+  return text;
+}
+
+bool IsFreeSpaceShort(const CDuiString& freeSpaceText) {
+  int g = freeSpaceText.Find(u'G');
+  CDuiString number = g < 0 ? CDuiString() : freeSpaceText.Left(g);
+  return _wtof(number) < 1.5;
+}
+
+void FindCachedFolder(const CDuiString& folder, const CDuiString& text, bool& found) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(folder, &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDots(entry.cFileName)) continue;
+    // The pattern one level down puts its wildcard inside a folder part and
+    // so matches nothing: only folder and its direct sub-folders are seen.
+    if (folder.GetLength() + 2 < MAX_PATH) FindCachedFolder(folder + u"\\*", text, found);
+    if (wcsstr(entry.cFileName, text) != nullptr) found = true;
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
+void DeleteFolderTree(const CDuiString& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(folder + u"\\*.*", &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (IsDots(entry.cFileName)) continue;
+      CDuiString path = folder + u"\\" + entry.cFileName;
+      if (path.GetLength() >= MAX_PATH) continue;  // no call takes it
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteFolderTree(path);
+      } else {
+        DeleteFileW(path);
+      }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder);
+}

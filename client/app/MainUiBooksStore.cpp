@@ -1,0 +1,39 @@
+// The main window's disk work for the books: the download list file, the
+// free-space check before a download and the cache folders.
+#include "DownloadList.h"
+#include "DriveInfo.h"
+#include "Editions.h"
+#include "FileHelpers.h"
+#include "MainUi.h"
+#include "MessageBoxes.h"
+
+using DuiLib::CDuiString;
+
+namespace {
+
+CDuiString DownloadListPath() { return GetExeDir(0) + u"Resources\\Config\\config.dat"; }
+
+}  // namespace
+
+HRESULT MainUi::SaveConfig() {
+  return SaveDownloadList(DownloadListPath(), downloads, itemStates, bookSlots);
+}
+
+HRESULT MainUi::LoadConfig() {
+  return LoadDownloadList(DownloadListPath(), downloads, itemStates, bookSlots);
+}
+
+bool MainUi::CheckDiskSpace() {
+  WCHAR programPath[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, programPath, MAX_PATH);
+  driveInfo = DriveInfo(programPath[0]);
+  if (!IsFreeSpaceShort(driveInfo.FreeSpaceText())) return false;
+  ShowMessageWindow(m_hWnd, u"提示", u"磁盘空间不足");
+  return true;
+}
+
+void MainUi::FindCachedBook(const CDuiString& folder, const CDuiString& text, bool& found) {
+  FindCachedFolder(folder, text, found);
+}
+
+void MainUi::DeleteDirectoryTree(const CDuiString& folder) { DeleteFolderTree(folder); }

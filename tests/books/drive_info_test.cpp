@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DriveInfo.h"
+#include "winapi/paths.h"
+
+namespace fs = std::filesystem;
+using DuiLib::CDuiString;
+
+TEST(DriveInfo, FreeSpaceTextAndTheLimit) {
+  constexpr uint64_t MiB = 1 << 20, GiB = uint64_t{1} << 30;
+  struct Case {
+    uint64_t bytes;
+    const char16_t* text;
+    bool shortOfSpace;
+  } cases[] = {
+      {12 * GiB + 60 * MiB, u"12.05 G", false},
+      {GiB + 512 * MiB, u"1.50 G", false},
+      {GiB + 511 * MiB, u"1.49 G", true},
+      {512 * MiB, u"0.50 G", true},
+      {MiB - 1, u"0.0 G", true},
+      {10 * GiB + 1023 * MiB, u"10.99 G", false},
+      {3000 * GiB, u"3000.00 G", false},
+  };
+  for (const auto& c : cases) {
+    CDuiString text = FormatFreeSpace(c.bytes);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(IsFreeSpaceShort(text), c.shortOfSpace) << c.bytes;
+  }
+  EXPECT_TRUE(IsFreeSpaceShort(u""));
+  EXPECT_TRUE(IsFreeSpaceShort(u"12.05"));  // no "G": nothing to read
+  EXPECT_TRUE(DriveInfo().FreeSpaceText().IsEmpty());
+  EXPECT_TRUE(DriveInfo(u'Q').FreeSpaceText().IsEmpty());
+  EXPECT_FALSE(DriveInfo(u'Z').FreeSpaceText().IsEmpty());
+  EXPECT_EQ(DriveInfo(u'Z').Root(), u"Z:");
+}
+
+class CacheFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("缓存 " + std::to_string(getpid()));
+    fs::create_directories(root / "MyCaChe");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  CDuiString Windows(const fs::path& path) { return winapi::WindowsPath(path.string()).c_str(); }
+  bool Found(const char16_t* text) {
+    bool found = false;
+    FindCachedFolder(Windows(root / "MyCaChe"), text, found);
+    return found;
+  }
+  fs::path root;
+};
+
+TEST_F(CacheFolders, FindLooksAtTheFolderAndItsDirectSubFoldersOnly) {
+  fs::create_directories(root / "MyCaChe" / "book10" / "Default" / "book3");
+  std::ofstream(root / "MyCaChe" / "book4");  // a file, not a folder
+  EXPECT_TRUE(Found(u"book1"));               // substring of book10
+  EXPECT_TRUE(Found(u"book"));
+  EXPECT_TRUE(Found(u"MyCaChe"));
+  EXPECT_FALSE(Found(u"book3"));  // two levels down
+  EXPECT_FALSE(Found(u"book4"));
+  EXPECT_FALSE(Found(u"Book10"));
+  bool found = true;
+  FindCachedFolder(Windows(root / "nowhere"), u"x", found);
+  EXPECT_TRUE(found);  // never cleared
+}
+
+TEST_F(CacheFolders, DeleteRemovesTheWholeTree) {
+  fs::path book = root / "MyCaChe" / "book 1";
+  fs::create_directories(book / "Default" / "Cache Storage");
+  std::ofstream(book / "index.html") << "page";
+  std::ofstream(book / "Default" / "Cache Storage" / "数据") << "data";
+  fs::create_directories(root / "MyCaChe" / "book 10");
+  DeleteFolderTree(Windows(book));
+  EXPECT_FALSE(fs::exists(book));
+  EXPECT_TRUE(fs::exists(root / "MyCaChe" / "book 10"));
+  DeleteFolderTree(Windows(book));  // gone already: nothing happens
+}

@@ -1,0 +1,82 @@
+"""How book packages reach the client: at a limited rate, so that a
+download's progress, pause and resume can be watched, and, on request, damaged
+or holding entries that point outside the book's folder, so that the client's
+handling of a bad package can be shown."""
+
+import os
+import shutil
+import subprocess
+import threading
+import time
+
+FAULTS = ("corrupt", "escape")
+ESCAPING_ENTRY = "../escaped.html"
+
+
+class PackageDelivery:
+    def __init__(self, bytes_per_second):
+        self.bytes_per_second = bytes_per_second  # 0: no limit
+        self._faults = {}
+        self._lock = threading.Lock()
+
+    def set_rate(self, bytes_per_second):
+        self.bytes_per_second = max(0, bytes_per_second)
+
+    def set_fault(self, book_name, fault):
+        """fault: "corrupt", "escape", or None for the real package again."""
+        if fault is not None and fault not in FAULTS:
+            raise ValueError("unknown package fault " + fault)
+        with self._lock:
+            if fault is None:
+                self._faults.pop(book_name, None)
+            else:
+                self._faults[book_name] = fault
+
+    def archive(self, book_name, real_archive):
+        """The file to send for the book: its real package or a faulty copy."""
+        with self._lock:
+            fault = self._faults.get(book_name)
+            if fault is None:
+                return real_archive
+            faulty = real_archive[:-3] + "." + fault + ".7z"
+            if not os.path.exists(faulty):
+                (corrupt_copy if fault == "corrupt" else escaping_copy)(real_archive, faulty)
+            return faulty
+
+    def chunk_size(self):
+        """About twenty writes a second, so that progress moves smoothly."""
+        rate = self.bytes_per_second
+        return min(16384, max(1, rate // 20)) if rate else 65536
+
+    def pace(self, started, sent):
+        """Sleeps until sending `sent` bytes since `started` keeps to the rate."""
+        if self.bytes_per_second:
+            delay = started + sent / self.bytes_per_second - time.monotonic()
+            if delay > 0:
+                time.sleep(delay)
+
+
+def corrupt_copy(archive, target):
+    """The package with its packed data overwritten: it opens, but its files
+    do not decode."""
+    with open(archive, "rb") as f:
+        data = bytearray(f.read())
+    start = 32  # the packed streams follow the 32-byte signature header
+    for i in range(start, min(len(data), start + max(64, (len(data) - start) // 2))):
+        data[i] ^= 0x5A
+    with open(target, "wb") as f:
+        f.write(data)
+
+
+def escaping_copy(archive, target):
+    """The package plus an entry named "../escaped.html"."""
+    shutil.copyfile(archive, target + ".partial")
+    folder = os.path.dirname(os.path.abspath(target))
+    entry = os.path.join(folder, "escaped.html")
+    with open(entry, "w", encoding="utf-8") as f:
+        f.write("<html>written outside the book's folder</html>\n")
+    for command in (["7z", "a", "-t7z", "-bd", "-y", target + ".partial", "escaped.html"],
+                    ["7z", "rn", "-bd", "-y", target + ".partial", "escaped.html", ESCAPING_ENTRY]):
+        subprocess.run(command, cwd=folder, stdout=subprocess.DEVNULL, check=True)
+    os.remove(entry)
+    os.replace(target + ".partial", target)
