@@ -173,6 +173,9 @@ class DemoServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.process:
+            self.process.stdin.close()
+            self.process.stdout.close()
         self.process = None
 
     def __enter__(self):
