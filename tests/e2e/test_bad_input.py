@@ -5,12 +5,11 @@ import http.server
 import os
 import socketserver
 import threading
-import time
 import unittest
 
 from e2e_support import (CONFIRM_BOX, HTTP_PORT, MAIN_WINDOW, SIGN_IN, TEACHER, Client,
                          ClientTestCase, ProgramFolder, click_control, require_display,
-                         screenshot, sign_in, user_record_fields, visible_windows, wait_for,
+                         screenshot, sign_in, user_record_fields, visible_windows,
                          wait_no_window, wait_window)
 
 HTML_ERROR = b"<html><head><title>500</title></head><body>Internal Server Error</body></html>"
@@ -75,20 +74,25 @@ class BadServerTest(unittest.TestCase):
         for label, reply in REPLIES.items():
             with self.subTest(label):
                 self.run_server(reply)
-                folder = ProgramFolder()
-                self.addCleanup(folder.remove)
-                client = Client(folder).start()
-                self.addCleanup(client.stop)
-                window = wait_window("pSignIn")
-                sign_in(window, *TEACHER)
-                box = wait_window("msgwnd2")
-                click_control(box, CONFIRM_BOX, "confirm_btn")
-                wait_no_window("msgwnd2")
-                self.assertEqual(visible_windows("pSignIn"), [window])
-                self.assertFalse(folder.exists("userCfg.dat"))
-                click_control(window, SIGN_IN, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
-                self.doCleanups()
+                try:
+                    self.sign_in_is_refused_with_the_connection_box()
+                finally:
+                    self.doCleanups()
+
+    def sign_in_is_refused_with_the_connection_box(self):
+        folder = ProgramFolder()
+        self.addCleanup(folder.remove)
+        client = Client(folder).start()
+        self.addCleanup(client.stop)
+        window = wait_window("pSignIn")
+        sign_in(window, *TEACHER)
+        box = wait_window("msgwnd2")
+        click_control(box, CONFIRM_BOX, "confirm_btn")
+        wait_no_window("msgwnd2")
+        self.assertEqual(visible_windows("pSignIn"), [window])
+        self.assertFalse(folder.exists("userCfg.dat"))
+        click_control(window, SIGN_IN, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
 
     def test_a_server_that_never_answers_leaves_the_client_usable_after_the_time_outs(self):
         self.run_server(None)
@@ -109,13 +113,15 @@ class BadServerTest(unittest.TestCase):
 class DamagedFilesTest(ClientTestCase):
 
     def test_damaged_record_files_are_read_as_far_as_they_go(self):
+        # A clientVer.dat cut before its version field holds no version: any
+        # version the server names is newer, so the update is offered.
         cases = [
-            ("userCfg.dat cut inside the password", "userCfg.dat", 700),
-            ("userCfg.dat empty", "userCfg.dat", 0),
-            ("clientVer.dat cut", "clientVer.dat", 33),
-            ("notice file cut", "teacher_msg.dat", 50),
+            ("userCfg.dat cut inside the password", "userCfg.dat", 700, False),
+            ("userCfg.dat empty", "userCfg.dat", 0, False),
+            ("clientVer.dat cut before the version", "clientVer.dat", 33, True),
+            ("notice file cut", "teacher_msg.dat", 50, False),
         ]
-        for label, name, size in cases:
+        for label, name, size, update_offered in cases:
             with self.subTest(label):
                 client = self.start_client()
                 sign_in(wait_window("pSignIn"), *TEACHER, save_password=True)
@@ -126,12 +132,16 @@ class DamagedFilesTest(ClientTestCase):
                 with open(self.folder.file(name), "r+b") as damaged:
                     damaged.truncate(size)
                 client = self.start_client()
+                if update_offered:
+                    click_control(wait_window("msgwnd2"), CONFIRM_BOX, "cancel_btn")
                 window = wait_window("pSignIn")
                 sign_in(window, *TEACHER)
                 main = wait_window("pMainUi")
                 click_control(main, MAIN_WINDOW, "closebtn")
                 self.assertEqual(client.wait_exit(30), 0)
                 self.assertEqual(user_record_fields(self.folder)[0], "teacher")
+                if name == "clientVer.dat":
+                    os.remove(self.folder.file(name))
 
 
 class AwkwardCredentialsTest(ClientTestCase):
