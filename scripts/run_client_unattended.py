@@ -10,8 +10,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 
 import e2e_support as e2e  # noqa: E402
 
-MAIN_CLOSE = (1154, 32)
-
 
 def main():
     folder = e2e.ProgramFolder("by")
@@ -27,7 +25,7 @@ def main():
         main_window = e2e.wait_window("pMainUi", 60)
         e2e.wait_no_window("pSignIn")
         print("Main window shown:", e2e.screenshot(main_window, "run", "main_window"))
-        e2e.click(main_window, *MAIN_CLOSE)
+        e2e.click_control(main_window, e2e.MAIN_WINDOW, "closebtn")
         code = client.wait_exit(60)
         print("Closed the main window; the client ended with exit code %d." % code)
         print("Screenshots are in %s." % shots)

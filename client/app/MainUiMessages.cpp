@@ -156,12 +156,8 @@ void MainUi::OnPushConnectFailed() {
 }
 
 void MainUi::CloseUnlessBookCached() {
-  WCHAR path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  DuiLib::CDuiString cacheFolder(path);
-  cacheFolder = cacheFolder.Left(cacheFolder.ReverseFind(u'\\') + 1) + u"MyCaChe";
   bool found = false;
-  FindCachedBook(cacheFolder, u"book", found);
+  FindCachedBook(GetExeDir(0) + u"MyCaChe", u"book", found);
   if (!found) Close(1);
 }
 

@@ -173,6 +173,9 @@ class DemoServer:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.process:
+            self.process.stdin.close()
+            self.process.stdout.close()
         self.process = None
 
     def __enter__(self):
@@ -191,6 +194,10 @@ class ProgramFolder:
         os.makedirs(base, exist_ok=True)
         self.path = os.path.join(base, name)
         shutil.copytree(DIST_DIR, self.path, symlinks=True)
+        # The clients of this folder find each other's windows (and no
+        # other test's) through a window registry of their own.
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
 
     def file(self, *parts):
         return os.path.join(self.path, *parts)
@@ -220,6 +227,7 @@ class Client:
         self.env.pop("VELQUIN_HEADLESS", None)
         self.debug_log = os.path.join(folder.root, "debug-%d.log" % time.monotonic_ns())
         self.env["VELQUIN_DEBUG_OUTPUT"] = self.debug_log
+        self.env["XDG_RUNTIME_DIR"] = folder.runtime_dir
         self.env.update(env or {})
         self.process = None
 

@@ -1,11 +1,11 @@
-"""Signing in through the real sign-in window, remembered users and the
-automatic sign-in."""
+"""Signing in through the real sign-in window, remembered users, the
+automatic sign-in and the registration page."""
 
 import os
 
 from e2e_support import (MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click_control,
-                         screenshot, sign_in, user_record_fields, visible_windows, wait_for,
-                         wait_no_window, wait_window, write_plain_user_record)
+                         screenshot, sign_in, type_text, user_record_fields, visible_windows,
+                         wait_for, wait_no_window, wait_window, write_plain_user_record)
 
 
 class SignInTest(ClientTestCase):
@@ -88,3 +88,29 @@ class SignInTest(ClientTestCase):
         click_control(wait_window("pMainUi"), MAIN_WINDOW, "closebtn")
         self.assertEqual(client.wait_exit(30), 0)
         self.assertEqual(user_record_fields(self.folder)[0], "teacher")
+
+
+class RegistrationTest(ClientTestCase):
+
+    # The demo server's registration page (tools/demo-server/data/pages/register.html).
+    PAGE = {"name": (170, 104), "password": (170, 168), "register": (66, 220)}
+
+    def test_a_registration_in_the_page_window_fills_the_sign_in_fields(self):
+        client = self.start_client()
+        window = wait_window("pSignIn")
+        click_control(window, SIGN_IN, "regist")
+        page = wait_window("MyBrowser")
+        screenshot(page, "e2e", "page_window_register")
+        click_control(page, self.PAGE, "name")
+        type_text("newteacher")
+        click_control(page, self.PAGE, "password")
+        type_text("pw 1+&")
+        click_control(page, self.PAGE, "register")
+        wait_no_window("MyBrowser")
+        screenshot(window, "e2e", "sign_in_after_registration")
+        # The fields hold the new user; signing in needs only the click.
+        click_control(window, SIGN_IN, "sign")
+        main = wait_window("pMainUi")
+        click_control(main, MAIN_WINDOW, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(user_record_fields(self.folder)[0], "newteacher")
