@@ -5,16 +5,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "BrowserTestSupport.h"
 #include "MouseHook.h"
 #include "dui/UIPresenter.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "winapi/text.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace browsertest {
 namespace {
@@ -97,7 +100,7 @@ class HandlerTest : public ::testing::Test {
 };
 
 TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "links.html");
   CefRefPtr<CefBrowser> browser = handler->Browser();
@@ -111,7 +114,7 @@ TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
 }
 
 TEST_F(HandlerTest, ATitleChangeSetsTheBrowserWindowsTextNotTheHosts) {
-  HostWindow host(u"host title");
+  HostWindow host(u"host title", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "title.html");
   ASSERT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"新的 title \"2\""; }));
@@ -121,7 +124,7 @@ TEST_F(HandlerTest, ATitleChangeSetsTheBrowserWindowsTextNotTheHosts) {
 }
 
 TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "context.html");
   int before = MenusShown();
@@ -149,7 +152,7 @@ class KeepMenusHandler : public RecordingHandler {
 };
 
 TEST_F(HandlerTest, AMenuThatKeepsItsItemsIsShown) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new KeepMenusHandler();
   Open(handler, host, "context.html");
   int before = MenusShown();
@@ -168,7 +171,7 @@ TEST_F(HandlerTest, AMenuThatKeepsItsItemsIsShown) {
 // forwarded once per browser created so far (each test runs in a process
 // of its own; run together, earlier tests add theirs).
 TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   HostWindow other(u"other", RECT{950, 100, 1350, 400});
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "blank.html");
@@ -204,10 +207,45 @@ TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
   EXPECT_EQ(click(), perClick + 1);
 }
 
+TEST_F(HandlerTest, TheEmbeddedPageTakesKeysAndFollowsItsWindowsSize) {
+  HostWindow host(u"host", kHostRect);
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  Open(handler, host, "input.html");
+  Move(100, 40);
+  Button(1, true);
+  Button(1, false);
+  // WebKit queues pointer and key events apart: type once the click is in.
+  ASSERT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"focused"; }));
+  for (KeySym key : {XK_a, XK_b, XK_c}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XFlush(display_);
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abc"; })) << winapi::ToUtf8(host.BrowserTitle());
+  // With the host's window focused and the pointer elsewhere, the host's
+  // keys are passed on to the embedded page.
+  Window top = DuiLib::DisplayWindowOf(host.hwnd());
+  XSetInputFocus(display_, top, RevertToParent, CurrentTime);
+  Move(-50, -50);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus != top && focus != PointerRoot;  // passed on to the embedded window
+  }));
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_d), True, CurrentTime);
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_d), False, CurrentTime);
+  XFlush(display_);
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abcd"; })) << winapi::ToUtf8(host.BrowserTitle());
+  // The host moves its browser's window: the page gets the new size.
+  MoveWindow(host.BrowserWindow(), 0, 0, 400, 300, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"size:400x300"; })) << winapi::ToUtf8(host.BrowserTitle());
+}
+
 TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   {
-    HostWindow host;
+    HostWindow host(u"host", kHostRect);
     Open(handler, host, "blank.html");
     EXPECT_EQ(handler->browserList.size(), 1u);
   }
@@ -215,6 +253,25 @@ TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
   SettleUiThread();
   EXPECT_TRUE(handler->browserList.empty());
   EXPECT_FALSE(handler->Browser()->GetHost()->GetWindowHandle());
+}
+
+// A host window that goes at once, before its browser's view exists or
+// before the view was embedded, takes the browser along and leaves the
+// program and the layer working.
+TEST_F(HandlerTest, AHostWindowThatClosesAtOnceTakesItsBrowserAlong) {
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  for (bool waitForView : {false, true}) {
+    HostWindow host(u"host", kHostRect);
+    handler->hostWindow = host.hwnd();
+    int created = handler->created;
+    CreateBrowserIn(host, handler.get(), pages_.Url("blank.html"));
+    // Waiting without handling messages: the embedding is still queued.
+    while (waitForView && handler->created == created) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return handler->created > 0 && handler->closed == handler->created; }));
+  HostWindow host(u"host", kHostRect);
+  CefRefPtr<RecordingHandler> after = new RecordingHandler();
+  Open(after, host, "blank.html");
 }
 
 }  // namespace

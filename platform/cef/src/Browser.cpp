@@ -67,6 +67,7 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
   int width = std::max(info.width, 1), height = std::max(info.height, 1);
   if (info.parent_window) {
     window_ = CreateBrowserWindow(info, this);
+    hasWindow_ = true;
     if (!Layer().offscreen) socket = winapi::NativeWindowOf(info.parent_window);
     RECT rect{};
     GetWindowRect(window_, &rect);
@@ -79,7 +80,11 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
 }
 
 void BrowserImpl::CreateView(unsigned long socket, int width, int height, const std::string& url) {
-  if (closing_) return;  // the child window went before the view came
+  // The child window went before the view came: no view is made.
+  if (closing_ || (hasWindow_ && !window_)) {
+    closing_ = true;
+    return;
+  }
   WebKitWebContext* webContext = context_->WebContext();
   if (!webContext) return;
   WebKitSettings* webSettings = webkit_settings_new();
@@ -101,6 +106,9 @@ void BrowserImpl::CreateView(unsigned long socket, int width, int height, const 
   gtk_container_add(GTK_CONTAINER(toplevel_), GTK_WIDGET(view_));
   ConnectViewSignals(this, view_);
   gtk_widget_show_all(toplevel_);
+  // The view is its window's only widget: it has the keyboard whenever the
+  // window has it.
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
   WatchViewPointer(toplevel_, this);
   if (!offscreen_ && window_) PostEmbed(window_, gtk_plug_get_id(GTK_PLUG(toplevel_)));
   created_ = true;
@@ -124,6 +132,12 @@ void BrowserImpl::DestroyView() {
   LiveBrowsers().remove(keep);
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr)
     handler->OnBeforeClose(this);
+  // A closed browser lets its client and its request context go (a client
+  // that keeps the browser would otherwise keep both, and the context's
+  // WebKit processes, for good).
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  client_ = nullptr;
+  context_ = nullptr;
 }
 
 void CloseAllBrowsers() {
@@ -173,7 +187,15 @@ bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
          dynamic_cast<BrowserImpl*>(that.get()) == this;
 }
 
-CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() { return context_.get(); }
+CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  return context_.get();
+}
+
+CefRefPtr<CefClient> BrowserImpl::GetClient() {
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  return client_;
+}
 
 void BrowserImpl::GoBack() {
   OnUi([](WebKitWebView* view) { webkit_web_view_go_back(view); });

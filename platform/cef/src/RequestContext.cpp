@@ -60,7 +60,9 @@ CefRefPtr<RequestContextImpl> RequestContextImpl::Create(
     const CefRequestContextSettings& settings, CefRefPtr<CefRequestContextHandler> handler,
     bool global) {
   CefRefPtr<RequestContextImpl> context = new RequestContextImpl(settings, handler, global, nullptr);
-  RunOnUiOrPost(context);
+  // The global context's WebKit objects (and its network process) wait
+  // for a browser that uses it; a program may never need them.
+  if (!global) RunOnUiOrPost(context);
   return context;
 }
 

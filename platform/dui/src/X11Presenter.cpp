@@ -336,25 +336,15 @@ class X11Presenter : public winapi::WindowPresenter {
     return 0;
   }
 
-  // Keys go to the embedded client while there is one, as a socket passes
-  // them to its plug.
-  bool ForwardKey(HWND hwnd, const XEvent& event) {
-    Window target = ShownEmbeddedOf(hwnd);
-    if (!target) return false;
-    XEvent copy = event;
-    copy.xkey.window = target;
-    copy.xkey.subwindow = None;
-    ErrorTrap trap(display_);
-    XSendEvent(display_, target, False, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &copy);
-    return true;
-  }
-
+  // A window that holds an embedded one passes the keyboard focus on to
+  // it, so that keys reach it as they are typed.
   void TellEmbeddedFocus(HWND hwnd, bool focused) {
     Window target = ShownEmbeddedOf(hwnd);
     if (!target) return;
     ErrorTrap trap(display_);
     SendXEmbed(target, focused ? kXEmbedWindowActivate : kXEmbedWindowDeactivate, 0, 0, 0);
     SendXEmbed(target, focused ? kXEmbedFocusIn : kXEmbedFocusOut, 0, 0, 0);
+    if (focused) XSetInputFocus(display_, target, RevertToParent, CurrentTime);
   }
 
   Window XWindowOf(HWND hwnd) {
@@ -458,17 +448,21 @@ class X11Presenter : public winapi::WindowPresenter {
         if (enabled) PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
         break;
       case FocusIn:
+        // Focus that moved between our window and an embedded one inside it
+        // changes nothing for the window as a whole.
+        if (event.xfocus.detail == NotifyInferior) break;
         TellEmbeddedFocus(hwnd, true);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XSetICFocus(mirror->input);
         if (enabled && GetFocus() != hwnd) SetFocus(hwnd);
         break;
       case FocusOut:
+        if (event.xfocus.detail == NotifyInferior) break;
         TellEmbeddedFocus(hwnd, false);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XUnsetICFocus(mirror->input);
         break;
       case KeyPress:
       case KeyRelease:
-        if (enabled && !ForwardKey(hwnd, event)) Key(hwnd, event);
+        if (enabled) Key(hwnd, event);
         break;
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_ && enabled)
