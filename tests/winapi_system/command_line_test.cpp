@@ -8,9 +8,11 @@
 
 #include <windows.h>
 
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "fifo_reader.h"
-#include "scoped_env.h"
-#include "temp_folder.h"
+
+using testsupport::TempFolder;
 
 extern char** environ;
 
