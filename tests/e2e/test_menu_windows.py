@@ -1,11 +1,34 @@
-"""The main window's menu and the help and information windows it opens."""
+"""The main window's menu, the help and information windows it opens, and
+the notice behind the mail button with its red dot."""
 
 from e2e_support import (MAIN_WINDOW, MENU, TEACHER, ClientTestCase, click, click_control, press,
                          screenshot, sign_in, visible_windows, wait_no_window, wait_window,
                          window_geometry, xdotool)
 
-# The close button of the help and information windows (both 540 wide).
+# The close button of the help and information windows (both 540 wide), and
+# of the message window that shows the notice (520 wide).
 SMALL_WINDOW_CLOSE = (518, 22)
+MESSAGE_WINDOW_CLOSE = (498, 22)
+# The read flag of the notice file: after the title (20 UTF-16 units), the
+# id (20) and the content (1024).
+NOTICE_READ_FLAG_OFFSET = (20 + 20 + 1024) * 2
+
+
+def notice_read_flag(folder, user):
+    with open(folder.file(user + "_msg.dat"), "rb") as notice:
+        data = notice.read()
+    return data[NOTICE_READ_FLAG_OFFSET:NOTICE_READ_FLAG_OFFSET + 2].decode("utf-16-le")
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def main_window_picture(main, name):
+    """The main window as drawn with the pointer off it (no hover marks)."""
+    xdotool("mousemove", "0", "0")
+    return read_file(screenshot(main, "e2e", name))
 
 
 def escape(window):
@@ -67,6 +90,32 @@ class MenuWindowsTest(ClientTestCase):
         self.assertEqual(visible_windows("pHelpDlg"), [])
         click(main, 400, 660)  # elsewhere: the menu goes
         wait_no_window("pMenu")
+        click_control(main, MAIN_WINDOW, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
+
+    def test_reading_the_notice_takes_the_red_dot_away_for_good(self):
+        client = self.start_client()
+        sign_in(wait_window("pSignIn"), *TEACHER, save_password=True, automatic=True)
+        main = wait_window("pMainUi")
+        unread = main_window_picture(main, "main_notice_unread")
+        self.assertEqual(notice_read_flag(self.folder, "teacher"), "0")
+
+        click_control(main, MAIN_WINDOW, "msg")
+        notice = wait_window("MsgWnd")
+        screenshot(notice, "e2e", "notice_window")
+        click(notice, *MESSAGE_WINDOW_CLOSE)
+        wait_no_window("MsgWnd")
+        self.assertEqual(notice_read_flag(self.folder, "teacher"), "1")
+        read = main_window_picture(main, "main_notice_read")
+        self.assertNotEqual(read, unread)
+        click_control(main, MAIN_WINDOW, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
+
+        # The next start signs in by itself and shows the notice as read.
+        client = self.start_client()
+        main = wait_window("pMainUi")
+        self.assertEqual(main_window_picture(main, "main_notice_read_after_restart"), read)
+        self.assertEqual(notice_read_flag(self.folder, "teacher"), "1")
         click_control(main, MAIN_WINDOW, "closebtn")
         self.assertEqual(client.wait_exit(30), 0)
 
