@@ -260,8 +260,9 @@ class ProgramFolder:
 class Client:
     """One run of Velquin.exe from a program folder."""
 
-    def __init__(self, folder, cwd=None, env=None):
+    def __init__(self, folder, cwd=None, env=None, args=()):
         self.folder = folder
+        self.args = list(args)
         self.cwd = cwd or folder.path
         self.env = dict(os.environ)
         self.env.pop("VELQUIN_HEADLESS", None)
@@ -272,8 +273,8 @@ class Client:
         self.process = None
 
     def start(self):
-        self.process = subprocess.Popen([self.folder.file("Velquin.exe")], cwd=self.cwd,
-                                        env=self.env, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([self.folder.file("Velquin.exe"), *self.args],
+                                        cwd=self.cwd, env=self.env, stdout=subprocess.DEVNULL,
                                         stderr=self._error_log())
         return self
 
