@@ -4,30 +4,27 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include <windows.h>
 
+#include "Files.h"
 #include "HttpClient.h"
+#include "TempFolder.h"
 #include "TestHttpServer.h"
-#include "temp_folder.h"
+
+using testsupport::TempFolder;
 
 namespace {
+
+using testsupport::ReadWholeFile;
 
 const char kErrorPage[] =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"><html><body>Not here</body></html>";
 
 CannedReply Reply(int status, const std::string& body, const std::string& type = "text/plain") {
   return {TestHttpServer::Response(status, body, type)};
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(HttpPost, SendsEmptyBodyWithExactlyTheThreeJsonHeaders) {
@@ -202,6 +199,9 @@ TEST(TextConversions, Utf8AndAnsiRoundTrips) {
   EXPECT_EQ(Utf8ToWide("\xE7\x8E\x8B \xE8\x80\x81\xE5\xB8\x88"), u"王 老师");
   EXPECT_EQ(AnsiToUtf8(winapi::ToAnsi(u"王 老师 ab")), "\xE7\x8E\x8B \xE8\x80\x81\xE5\xB8\x88 ab");
   EXPECT_EQ(AnsiToUtf8(""), "");
+  // Texts end at their first NUL; bytes that are no UTF-8 become U+FFFD.
+  EXPECT_EQ(Utf8ToWide(std::string("ab\0cd", 5)), u"ab");
+  EXPECT_EQ(Utf8ToWide("a\xFF"), u"a\uFFFD");
   // A character the ANSI code page cannot hold was lost when the text was
   // narrowed; what reaches the conversion is the replacement.
   EXPECT_EQ(AnsiToUtf8(winapi::ToAnsi(u"한")), "?");

@@ -26,7 +26,7 @@ TEST(CommandLineTest, SplitTable) {
       {u"C:\\dir\\prog.exe \\\"x", {u"C:\\dir\\prog.exe", u"\"x"}},
       {u"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(winapi::SplitCommandLine(c.line), c.args) << "line";
+  for (const auto& c : cases) EXPECT_EQ(winapi::SplitCommandLine(c.line), c.args) << winapi::ToUtf8(c.line);
 }
 
 TEST(CommandLineTest, QuoteArgumentRoundTrips) {
@@ -34,7 +34,7 @@ TEST(CommandLineTest, QuoteArgumentRoundTrips) {
                                     u"sp ace\\", u"-dash", u"\\\\\"mix\" ed\\\\"};
   for (const auto& s : samples) {
     Args args = winapi::SplitArguments(winapi::QuoteArgument(s));
-    ASSERT_EQ(args.size(), 1u);
+    ASSERT_EQ(args.size(), 1u) << winapi::ToUtf8(s);
     EXPECT_EQ(args[0], s);
   }
 }

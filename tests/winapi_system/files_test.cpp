@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
-#include "temp_folder.h"
+#include "Files.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 
@@ -91,8 +94,7 @@ TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   ASSERT_NE(f, nullptr);
   fputs("X", f);
   fclose(f);
-  std::ifstream in(temp.posix() + "/rec.dat");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Xbc");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/rec.dat"), "Xbc");
 
   // Narrow paths are in the ANSI code page: "书" is CA E9 in GBK.
   std::string narrowFolder = winapi::ToAnsi(temp.windows(u"书"));

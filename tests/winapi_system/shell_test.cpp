@@ -9,8 +9,10 @@
 #include <windows.h>
 
 #include "fifo_reader.h"
-#include "scoped_env.h"
-#include "temp_folder.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 

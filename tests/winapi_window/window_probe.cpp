@@ -1,4 +1,6 @@
 // The second process of the cross-process window tests.
+//   window_probe screen                   prints the screen's size and work
+//                                         area: "<cx> <cy> <l> <t> <r> <b>"
 //   window_probe front <title part> <pid> brings forward each visible window
 //                                         of process <pid> whose title holds
 //                                         the text; exit 0 when one was, 1
@@ -9,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +42,14 @@ BOOL CALLBACK BringMatchForward(HWND hwnd, LPARAM param) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "screen" && argc == 2) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    std::printf("%d %d %ld %ld %ld %ld\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                static_cast<long>(work.left), static_cast<long>(work.top), static_cast<long>(work.right),
+                static_cast<long>(work.bottom));
+    return 0;
+  }
   if ((mode == "front" || mode == "close") && argc == 4) {
     Search search{mode == "close", winapi::FromUtf8(argv[2]), static_cast<DWORD>(std::atoi(argv[3])), 0};
     EnumWindows(BringMatchForward, reinterpret_cast<LPARAM>(&search));

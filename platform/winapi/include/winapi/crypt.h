@@ -37,6 +37,10 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 // Returns NULL.
 HLOCAL LocalFree(HLOCAL memory);
 
+// Clears memory that held a secret; unlike memset, never left out by the
+// compiler because the memory is not read afterwards.
+LPVOID SecureZeroMemory(LPVOID memory, SIZE_T bytes);
+
 // out->pbData is LocalAlloc memory; free it with LocalFree. Optional
 // entropy must be given again to unprotect. The description is not kept;
 // CryptUnprotectData gives back a null description.

@@ -9,9 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "test_window.h"
-
-extern char** environ;
 
 using test::MakeWindow;
 
@@ -22,20 +21,15 @@ namespace {
 // probe has ended and alsoWaitFor holds; returns its exit status.
 int RunProbe(std::vector<std::string> args, const std::function<bool()>& alsoWaitFor = [] { return true; }) {
   args.insert(args.begin(), WINDOW_PROBE_PATH);
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, WINDOW_PROBE_PATH, nullptr, nullptr, argv.data(), environ), 0);
+  testsupport::ChildProcess probe(std::move(args));
+  EXPECT_TRUE(probe.started());
   MSG msg;
   PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue exists before the waiter posts
   std::atomic<int> code{-100};
   std::atomic<bool> ended{false};
   DWORD caller = GetCurrentThreadId();
   std::thread waiter([&] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    code = probe.Wait();
     ended = true;
     PostThreadMessageW(caller, WM_NULL, 0, 0);  // wakes the loop
   });
