@@ -64,6 +64,46 @@ def require_display(test):
         test.skipTest("needs xdotool")
 
 
+class PrivateDisplay:
+    """An Xvfb display of the test's own, so that no other test's window
+    lies over the client's when real input arrives. Sets DISPLAY for this
+    process (and so for the clients and xdotool) while it runs."""
+
+    def __init__(self):
+        self.process = None
+        self.previous = None
+
+    def start(self):
+        if not shutil.which("Xvfb"):
+            return self
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
+             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.process.wait()
+            self.process = None
+            return self
+        self.previous = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + number
+        return self
+
+    def stop(self):
+        if not self.process:
+            return
+        if self.previous is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.previous
+        self.process.terminate()
+        self.process.wait()
+        self.process = None
+
+
 def xdotool(*args, check=True):
     result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
     if check and result.returncode != 0:
@@ -220,8 +260,9 @@ class ProgramFolder:
 class Client:
     """One run of Velquin.exe from a program folder."""
 
-    def __init__(self, folder, cwd=None, env=None):
+    def __init__(self, folder, cwd=None, env=None, args=()):
         self.folder = folder
+        self.args = list(args)
         self.cwd = cwd or folder.path
         self.env = dict(os.environ)
         self.env.pop("VELQUIN_HEADLESS", None)
@@ -232,8 +273,8 @@ class Client:
         self.process = None
 
     def start(self):
-        self.process = subprocess.Popen([self.folder.file("Velquin.exe")], cwd=self.cwd,
-                                        env=self.env, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen([self.folder.file("Velquin.exe"), *self.args],
+                                        cwd=self.cwd, env=self.env, stdout=subprocess.DEVNULL,
                                         stderr=self._error_log())
         return self
 
@@ -351,11 +392,13 @@ class ClientTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        cls.display = PrivateDisplay().start()
         cls.server = DemoServer(*cls.server_args).start()
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
+        cls.display.stop()
 
     def setUp(self):
         require_display(self)

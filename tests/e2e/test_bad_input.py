@@ -8,9 +8,9 @@ import threading
 import unittest
 
 from e2e_support import (CONFIRM_BOX, HTTP_PORT, MAIN_WINDOW, SIGN_IN, TEACHER, Client,
-                         ClientTestCase, ProgramFolder, click_control, require_display,
-                         screenshot, sign_in, user_record_fields, visible_windows,
-                         wait_no_window, wait_window)
+                         ClientTestCase, PrivateDisplay, ProgramFolder, click_control,
+                         require_display, screenshot, sign_in, user_record_fields,
+                         visible_windows, wait_no_window, wait_window)
 
 HTML_ERROR = b"<html><head><title>500</title></head><body>Internal Server Error</body></html>"
 REPLIES = {
@@ -55,6 +55,14 @@ class BadHandler(http.server.BaseHTTPRequestHandler):
 
 
 class BadServerTest(unittest.TestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = PrivateDisplay().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.stop()
 
     def setUp(self):
         require_display(self)

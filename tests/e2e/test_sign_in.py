@@ -100,13 +100,15 @@ class RegistrationTest(ClientTestCase):
         window = wait_window("pSignIn")
         click_control(window, SIGN_IN, "regist")
         page = wait_window("MyBrowser")
+        # The page is ready for input once it has fetched its script.
+        wait_for(lambda: "/pages/bridge.js" in self.server.log(), 30, "the registration page")
         screenshot(page, "e2e", "page_window_register")
         click_control(page, self.PAGE, "name")
         type_text("newteacher")
         click_control(page, self.PAGE, "password")
         type_text("pw 1+&")
         click_control(page, self.PAGE, "register")
-        wait_no_window("MyBrowser")
+        wait_no_window("MyBrowser", 30)
         screenshot(window, "e2e", "sign_in_after_registration")
         # The fields hold the new user; signing in needs only the click.
         click_control(window, SIGN_IN, "sign")

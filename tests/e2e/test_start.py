@@ -29,6 +29,15 @@ class SingleInstanceTest(ClientTestCase):
         self.assertEqual(first.wait_exit(30), 0)
 
 
+class BrowserSubProcessTest(ClientTestCase):
+
+    def test_a_browser_sub_process_returns_at_once_without_windows_or_aria2(self):
+        client = self.start_client(args=["--type=renderer"])
+        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(visible_windows("pSignIn"), [])
+        self.assertEqual(download_utilities(self.folder), [])
+
+
 class StrayDownloadUtilityTest(ClientTestCase):
 
     def test_only_processes_named_exactly_aria2c_exe_are_ended(self):
