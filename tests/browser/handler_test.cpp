@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "BrowserTestSupport.h"
@@ -71,21 +72,28 @@ class HandlerTest : public ::testing::Test {
     XFlush(display_);
   }
 
-  // Mapped override-redirect windows: GTK's menus.
-  int MenusShown() {
+  // Mapped override-redirect windows: GTK's menus (and whatever else other
+  // programs on the display show that way).
+  std::set<Window> MenusShown() {
     XSync(display_, False);
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-    int menus = 0;
+    std::set<Window> menus;
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attrs{};
       if (XGetWindowAttributes(display_, children[i], &attrs) && attrs.override_redirect &&
           attrs.map_state == IsViewable)
-        ++menus;
+        menus.insert(children[i]);
     }
     if (children) XFree(children);
     return menus;
+  }
+  // Menus shown now that were not shown before.
+  size_t NewMenus(const std::set<Window>& before) {
+    size_t added = 0;
+    for (Window window : MenusShown()) added += before.count(window) == 0;
+    return added;
   }
 
   // Waits until the browser's UI thread has finished what it was doing.
@@ -108,6 +116,9 @@ TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
   ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=link") != std::string::npos; }));
   browser->GetMainFrame()->ExecuteJavaScript("window.open('links.html?from=open', 'other');", "", 1);
   ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=open") != std::string::npos; }));
+  // Also a window a timer asks for, with no user gesture behind it.
+  browser->GetMainFrame()->ExecuteJavaScript("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "", 1);
+  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=timer") != std::string::npos; }));
   SettleUiThread();
   EXPECT_EQ(handler->created, 1);
   EXPECT_EQ(handler->browserList.size(), 1u);
@@ -127,7 +138,7 @@ TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
   HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "context.html");
-  int before = MenusShown();
+  std::set<Window> before = MenusShown();
   for (POINT at : {POINT{20, 200}, POINT{100, 400}}) {  // page background, sub-frame
     int menus = handler->menus;
     Move(at.x, at.y);
@@ -136,7 +147,7 @@ TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
     ASSERT_TRUE(PumpUntil([&] { return handler->menus == menus + 1; })) << at.x << "," << at.y;
     SettleUiThread();
     EXPECT_EQ(handler->menuItemsLeft, 0);
-    EXPECT_EQ(MenusShown(), before);
+    EXPECT_EQ(NewMenus(before), 0u);
   }
 }
 
@@ -155,13 +166,13 @@ TEST_F(HandlerTest, AMenuThatKeepsItsItemsIsShown) {
   HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new KeepMenusHandler();
   Open(handler, host, "context.html");
-  int before = MenusShown();
+  std::set<Window> before = MenusShown();
   Move(20, 200);
   Button(3, true);
   Button(3, false);
   ASSERT_TRUE(PumpUntil([&] { return handler->menus == 1; }));
   EXPECT_GT(handler->menuItemsLeft, 0);
-  EXPECT_TRUE(PumpUntil([&] { return MenusShown() > before; }));
+  EXPECT_TRUE(PumpUntil([&] { return NewMenus(before) > 0; }));
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, 0xff1b /*Escape*/), True, CurrentTime);
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, 0xff1b), False, CurrentTime);
   XFlush(display_);

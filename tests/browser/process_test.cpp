@@ -68,8 +68,18 @@ TEST(BrowserProcessTest, ASubProcessReturnsAtOnceWithTheFiveSwitchesFromAnyFolde
       EXPECT_TRUE(switches.count(name) && switches[name].empty()) << name;
     EXPECT_EQ(switches["type"], type);
   }
+  // A folder path longer than MAX_PATH is carried whole too.
+  std::string deep = folder.posix() + "/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(BROWSER_PROBE_PATH, deep + "/Velquin.exe");
+  std::string deepWindows = winapi::ToUtf8(winapi::WindowsPath(deep)) + "\\";
+  ASSERT_GT(deepWindows.size(), 260u);
+  ProgramRun deepRun = RunProgram(Quoted(deep + "/Velquin.exe") + " --type=renderer");
+  EXPECT_EQ(Switches(deepRun.output)["ppapi-flash-path"], deepWindows + kPluginTail);
   // Without a process type it is the browser process.
   EXPECT_EQ(RunProgram(Quoted(program)).output, "browser process\n");
+  // Without a display the layer does not start, and says so.
+  EXPECT_EQ(RunProgram("env -u DISPLAY " + Quoted(program) + " page /tmp/unused http://127.0.0.1:1/ 2>/dev/null").exitCode, 2);
 }
 
 TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitProcess) {

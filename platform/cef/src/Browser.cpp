@@ -17,7 +17,7 @@ namespace cef_layer {
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view);
 void WatchViewPointer(GtkWidget* toplevel, BrowserImpl* browser);
-void UnwatchViewPointer(GtkWidget* toplevel);
+void UnwatchViewPointer(BrowserImpl* browser);
 
 namespace {
 
@@ -28,6 +28,9 @@ std::list<CefRefPtr<BrowserImpl>>& LiveBrowsers() {
 }
 
 void ApplySettings(WebKitSettings* webSettings, const CefBrowserSettings& settings) {
+  // Every window a page asks for reaches the client's OnBeforePopup, as
+  // with Chromium's content layer, which has no pop-up blocker.
+  webkit_settings_set_javascript_can_open_windows_automatically(webSettings, TRUE);
   auto state = [&](cef_state_t value, const char* property) {
     if (value != STATE_DEFAULT) g_object_set(webSettings, property, value == STATE_ENABLED, nullptr);
   };
@@ -103,6 +106,9 @@ void BrowserImpl::CreateView(unsigned long socket, int width, int height, const 
     gtk_window_set_default_size(GTK_WINDOW(toplevel_), width, height);
     g_signal_connect(toplevel_, "delete-event", G_CALLBACK(KeepPlug), nullptr);
   }
+  // Kept until the view closes, also when GTK destroys the window first
+  // (its X window went with an embedder that closed).
+  g_object_ref(toplevel_);
   gtk_container_add(GTK_CONTAINER(toplevel_), GTK_WIDGET(view_));
   ConnectViewSignals(this, view_);
   gtk_widget_show_all(toplevel_);
@@ -124,8 +130,9 @@ void BrowserImpl::DestroyView() {
   CefRefPtr<BrowserImpl> keep = this;
   g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   webkit_web_view_try_close(view_);
-  UnwatchViewPointer(toplevel_);
+  UnwatchViewPointer(this);
   gtk_widget_destroy(toplevel_);
+  g_object_unref(toplevel_);
   g_object_unref(view_);
   view_ = nullptr;
   toplevel_ = nullptr;
@@ -182,10 +189,7 @@ bool BrowserImpl::TryCloseBrowser() {
   return false;
 }
 
-bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
-  return that && that->GetIdentifier() == GetIdentifier() &&
-         dynamic_cast<BrowserImpl*>(that.get()) == this;
-}
+bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) { return that.get() == static_cast<CefBrowser*>(this); }
 
 CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
   std::lock_guard<std::mutex> lock(ownedMutex_);

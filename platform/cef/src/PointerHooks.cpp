@@ -89,8 +89,10 @@ void WatchViewPointer(GtkWidget* toplevel, BrowserImpl* browser) {
   if (GdkWindow* window = gtk_widget_get_window(toplevel)) ViewWindows()[window] = browser;
 }
 
-void UnwatchViewPointer(GtkWidget* toplevel) {
-  if (GdkWindow* window = gtk_widget_get_window(toplevel)) ViewWindows().erase(window);
+void UnwatchViewPointer(BrowserImpl* browser) {
+  // By browser: its window may have been destroyed under it already.
+  for (auto it = ViewWindows().begin(); it != ViewWindows().end();)
+    it = it->second == browser ? ViewWindows().erase(it) : std::next(it);
 }
 
 }  // namespace cef_layer
