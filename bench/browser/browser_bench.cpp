@@ -7,6 +7,7 @@
 // - memory of one open browser (this process and WebKit's processes).
 #include <dirent.h>
 #include <unistd.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,8 +18,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <windows.h>
 
 #include "BareView.h"
 #include "ClientMessages.h"
@@ -41,7 +40,8 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 double Percentile(std::vector<double> values, double share) {
   std::sort(values.begin(), values.end());
-  size_t index = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+  size_t index =
+      std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
   return values[index];
 }
 
@@ -124,7 +124,9 @@ void PrintMemory() {
     size_t open = line.find('('), close = line.rfind(')');
     int parent = 0;
     char state = 0;
-    if (open == std::string::npos || std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2) continue;
+    if (open == std::string::npos ||
+        std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2)
+      continue;
     std::string name = line.substr(open + 1, close - open - 1);
     if (parent != getpid() || name.rfind("WebKit", 0) != 0) continue;  // not the page server
     long rss = RssKb(pid);
@@ -165,10 +167,12 @@ int main() {
     }
   }
   double oursMedian = Percentile(ours, 0.5), bareMedian = Percentile(bare, 0.5);
-  std::printf("first frame: ours median %.1f ms (best %.1f), bare WebKitWebView median %.1f ms (best %.1f), "
-              "ratio %.3f (target within 1.1)\n",
-              oursMedian, *std::min_element(ours.begin(), ours.end()), bareMedian,
-              *std::min_element(bare.begin(), bare.end()), oursMedian / bareMedian);
+  std::printf(
+      "first frame: ours median %.1f ms (best %.1f), bare WebKitWebView median %.1f ms (best "
+      "%.1f), "
+      "ratio %.3f (target within 1.1)\n",
+      oursMedian, *std::min_element(ours.begin(), ours.end()), bareMedian,
+      *std::min_element(bare.begin(), bare.end()), oursMedian / bareMedian);
 
   // Bridge round trips through a host window, as the client's windows get them.
   WNDCLASSEXW windowClass{};
@@ -176,8 +180,8 @@ int main() {
   windowClass.lpfnWndProc = HostProc;
   windowClass.lpszClassName = u"BenchHost";
   RegisterClassExW(&windowClass);
-  HWND host = CreateWindowExW(0, u"BenchHost", u"BookBrowser", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800,
-                              nullptr, nullptr, nullptr, nullptr);
+  HWND host = CreateWindowExW(0, u"BenchHost", u"BookBrowser", WS_POPUP | WS_VISIBLE, 0, 0, 1280,
+                              800, nullptr, nullptr, nullptr, nullptr);
   CefRefPtr<SimpleHandler> handler = new SimpleHandler();
   handler->hostWindow = host;
   CefWindowInfo info;
@@ -197,9 +201,9 @@ int main() {
   CefRefPtr<CefBrowser> browser;
   std::atomic<bool> fetched{false};
   CefPostTask(TID_UI, CefCreateClosureTask([&] {
-    browser = handler->browserList.front();
-    fetched = true;
-  }));
+                browser = handler->browserList.front();
+                fetched = true;
+              }));
   SpinUntil([&] { return fetched.load(); });
   std::vector<double> trips;
   for (int i = 0; i < 1100; ++i) {
@@ -209,20 +213,25 @@ int main() {
     SpinUntil([&] { return g_received > before; });
     if (i >= 100) trips.push_back(Ms(Clock::now() - start));
   }
-  std::printf("bridge round trip (host runs a script that calls the bridge, until the host's handler has it), "
-              "%zu calls: median %.3f ms, p99 %.3f ms (target under 1 ms)\n",
-              trips.size(), Percentile(trips, 0.5), Percentile(trips, 0.99));
+  std::printf(
+      "bridge round trip (host runs a script that calls the bridge, until the host's handler has "
+      "it), "
+      "%zu calls: median %.3f ms, p99 %.3f ms (target under 1 ms)\n",
+      trips.size(), Percentile(trips, 0.5), Percentile(trips, 0.99));
   g_received = 0;
   browser->GetMainFrame()->ExecuteJavaScript(
       "var t0 = performance.now(); for (var i = 0; i < 10000; ++i) callLocalBrowser('x'); "
-      "document.title = 'calls:' + ((performance.now() - t0) / 10000 * 1000).toFixed(2);", "", 1);
+      "document.title = 'calls:' + ((performance.now() - t0) / 10000 * 1000).toFixed(2);",
+      "", 1);
   WCHAR title[64] = {};
   SpinUntil([&] {
     GetWindowTextW(child, title, 64);
     return g_received == 10000 && std::u16string(title).rfind(u"calls:", 0) == 0;
   });
-  std::printf("bridge call inside the page (synchronous, returns at once): %s us each; 10000 calls all arrived\n",
-              winapi::ToUtf8(std::u16string(title).substr(6)).c_str());
+  std::printf(
+      "bridge call inside the page (synchronous, returns at once): %s us each; 10000 calls all "
+      "arrived\n",
+      winapi::ToUtf8(std::u16string(title).substr(6)).c_str());
 
   PrintMemory();
   browser = nullptr;

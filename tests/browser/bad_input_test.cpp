@@ -1,11 +1,10 @@
 // Pages and places that go wrong: the client's UI thread never hangs, the
 // program never crashes, and WebKit shows its own error page.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cairo.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +36,9 @@ class SilentServer {
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
   }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/book/index.html"; }
+  std::string Url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/book/index.html";
+  }
 
  private:
   int socket_ = -1;
@@ -125,7 +126,8 @@ TEST_F(BadInputTest, AnEmptyOrDamagedPackageFolderShowsTheErrorPageWhenTheServer
     HostWindow host;
     handler->hostWindow = host.hwnd();
     CreateBrowserIn(host, handler.get(), unreachable, folder);
-    ASSERT_TRUE(PumpUntil([&] { return handler->loadErrors == 1 && handler->loadsEnded > 0; })) << folder;
+    ASSERT_TRUE(PumpUntil([&] { return handler->loadErrors == 1 && handler->loadsEnded > 0; }))
+        << folder;
   }
 }
 
@@ -155,7 +157,8 @@ TEST_F(BadInputTest, PagesLoadedOneAfterAnotherDoNotPileUpInTheWebProcess) {
     if (i == 5) early = WebProcessMiB();
     std::string query = "?" + std::to_string(i);
     browser_->GetMainFrame()->LoadURL(pages_.Url("heavy.html" + query));
-    ASSERT_TRUE(PumpUntil([&] { return host_.BrowserTitle() == u"heavy:" + winapi::FromUtf8(query); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return host_.BrowserTitle() == u"heavy:" + winapi::FromUtf8(query); }));
   }
   EXPECT_LT(WebProcessMiB() - early, 200) << "from " << early << " MiB";
 }

@@ -29,7 +29,8 @@ class HandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* headless = std::getenv("VELQUIN_HEADLESS");
-    if (!std::getenv("DISPLAY") || (headless && std::strcmp(headless, "1") == 0)) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY") || (headless && std::strcmp(headless, "1") == 0))
+      GTEST_SKIP() << "no display";
     display_ = XOpenDisplay(nullptr);
     if (!display_ || !DuiLib::StartDisplayPresenter()) GTEST_SKIP() << "display not reachable";
   }
@@ -112,13 +113,21 @@ TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "links.html");
   CefRefPtr<CefBrowser> browser = handler->Browser();
-  browser->GetMainFrame()->ExecuteJavaScript("document.getElementById('targeted').click();", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=link") != std::string::npos; }));
-  browser->GetMainFrame()->ExecuteJavaScript("window.open('links.html?from=open', 'other');", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=open") != std::string::npos; }));
+  // Runs the script and waits until the page it opens has loaded in this
+  // browser (the address changes before the new page is in).
+  auto opens = [&](const std::string& script, const std::string& mark) {
+    int loads = handler->loadsEnded;
+    browser->GetMainFrame()->ExecuteJavaScript(script, "", 1);
+    return PumpUntil([&] {
+      return handler->loadsEnded > loads &&
+             browser->GetMainFrame()->GetURL().ToString().find(mark) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(opens("document.getElementById('targeted').click();", "from=link"));
+  EXPECT_TRUE(opens("window.open('links.html?from=open', 'other');", "from=open"));
   // Also a window a timer asks for, with no user gesture behind it.
-  browser->GetMainFrame()->ExecuteJavaScript("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=timer") != std::string::npos; }));
+  EXPECT_TRUE(
+      opens("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "from=timer"));
   SettleUiThread();
   EXPECT_EQ(handler->created, 1);
   EXPECT_EQ(handler->browserList.size(), 1u);
@@ -155,7 +164,8 @@ TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
 // menu: the check above can see one.
 class KeepMenusHandler : public RecordingHandler {
  public:
-  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                           CefRefPtr<CefContextMenuParams>,
                            CefRefPtr<CefMenuModel> model) override {
     menuItemsLeft = model->GetCount();
     ++menus;
@@ -232,7 +242,8 @@ TEST_F(HandlerTest, TheEmbeddedPageTakesKeysAndFollowsItsWindowsSize) {
     XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
   }
   XFlush(display_);
-  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abc"; })) << winapi::ToUtf8(host.BrowserTitle());
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abc"; }))
+      << winapi::ToUtf8(host.BrowserTitle());
   // With the host's window focused and the pointer elsewhere, the host's
   // keys are passed on to the embedded page.
   Window top = DuiLib::DisplayWindowOf(host.hwnd());
@@ -247,10 +258,12 @@ TEST_F(HandlerTest, TheEmbeddedPageTakesKeysAndFollowsItsWindowsSize) {
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_d), True, CurrentTime);
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_d), False, CurrentTime);
   XFlush(display_);
-  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abcd"; })) << winapi::ToUtf8(host.BrowserTitle());
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abcd"; }))
+      << winapi::ToUtf8(host.BrowserTitle());
   // The host moves its browser's window: the page gets the new size.
   MoveWindow(host.BrowserWindow(), 0, 0, 400, 300, TRUE);
-  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"size:400x300"; })) << winapi::ToUtf8(host.BrowserTitle());
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"size:400x300"; }))
+      << winapi::ToUtf8(host.BrowserTitle());
 }
 
 TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
@@ -277,9 +290,11 @@ TEST_F(HandlerTest, AHostWindowThatClosesAtOnceTakesItsBrowserAlong) {
     int created = handler->created;
     CreateBrowserIn(host, handler.get(), pages_.Url("blank.html"));
     // Waiting without handling messages: the embedding is still queued.
-    while (waitForView && handler->created == created) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (waitForView && handler->created == created)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_TRUE(PumpUntil([&] { return handler->created > 0 && handler->closed == handler->created; }));
+  EXPECT_TRUE(
+      PumpUntil([&] { return handler->created > 0 && handler->closed == handler->created; }));
   HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> after = new RecordingHandler();
   Open(after, host, "blank.html");

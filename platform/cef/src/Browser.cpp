@@ -32,7 +32,8 @@ void ApplySettings(WebKitSettings* webSettings, const CefBrowserSettings& settin
   // with Chromium's content layer, which has no pop-up blocker.
   webkit_settings_set_javascript_can_open_windows_automatically(webSettings, TRUE);
   auto state = [&](cef_state_t value, const char* property) {
-    if (value != STATE_DEFAULT) g_object_set(webSettings, property, value == STATE_ENABLED, nullptr);
+    if (value != STATE_DEFAULT)
+      g_object_set(webSettings, property, value == STATE_ENABLED, nullptr);
   };
   state(settings.javascript, "enable-javascript");
   state(settings.image_loading, "auto-load-images");
@@ -43,9 +44,11 @@ void ApplySettings(WebKitSettings* webSettings, const CefBrowserSettings& settin
   if (!settings.default_encoding.empty())
     webkit_settings_set_default_charset(webSettings, settings.default_encoding.ToString().c_str());
   if (settings.default_font_size > 0)
-    webkit_settings_set_default_font_size(webSettings, static_cast<guint32>(settings.default_font_size));
+    webkit_settings_set_default_font_size(webSettings,
+                                          static_cast<guint32>(settings.default_font_size));
   if (!settings.standard_font_family.empty())
-    webkit_settings_set_default_font_family(webSettings, settings.standard_font_family.ToString().c_str());
+    webkit_settings_set_default_font_family(webSettings,
+                                            settings.standard_font_family.ToString().c_str());
 }
 
 // The plug lost its embedder: the child window's end closes the browser.
@@ -79,7 +82,8 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
   }
   CefRefPtr<BrowserImpl> self = this;
   std::string address = url.ToString();
-  PostToUi([self, socket, width, height, address] { self->CreateView(socket, width, height, address); });
+  PostToUi(
+      [self, socket, width, height, address] { self->CreateView(socket, width, height, address); });
 }
 
 void BrowserImpl::CreateView(unsigned long socket, int width, int height, const std::string& url) {
@@ -155,7 +159,8 @@ void CloseAllBrowsers() {
 void BrowserImpl::ChildResized(int width, int height) {
   // An embedded view follows its plug, which the presenter sizes.
   OnUi([width, height, self = CefRefPtr<BrowserImpl>(this)](WebKitWebView* view) {
-    if (self->offscreen_) gtk_widget_set_size_request(GTK_WIDGET(view), std::max(width, 1), std::max(height, 1));
+    if (self->offscreen_)
+      gtk_widget_set_size_request(GTK_WIDGET(view), std::max(width, 1), std::max(height, 1));
   });
 }
 
@@ -169,7 +174,8 @@ void BrowserImpl::CloseBrowser(bool force_close) {
   CefRefPtr<BrowserImpl> self = this;
   PostToUi([self, force_close] {
     if (self->closing_ || !self->view_) return;
-    CefRefPtr<CefLifeSpanHandler> handler = self->client_ ? self->client_->GetLifeSpanHandler() : nullptr;
+    CefRefPtr<CefLifeSpanHandler> handler =
+        self->client_ ? self->client_->GetLifeSpanHandler() : nullptr;
     HWND window = self->window_;
     if (!force_close && window && !(handler && handler->DoClose(self.get()))) {
       // As with a windowed browser: the top-level window closes, and the
@@ -189,7 +195,9 @@ bool BrowserImpl::TryCloseBrowser() {
   return false;
 }
 
-bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) { return that.get() == static_cast<CefBrowser*>(this); }
+bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
+  return that.get() == static_cast<CefBrowser*>(this);
+}
 
 CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
   std::lock_guard<std::mutex> lock(ownedMutex_);
@@ -217,7 +225,8 @@ void BrowserImpl::StopLoad() {
   OnUi([](WebKitWebView* view) { webkit_web_view_stop_loading(view); });
 }
 
-bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+bool BrowserImpl::SendProcessMessage(CefProcessId target_process,
+                                     CefRefPtr<CefProcessMessage> message) {
   if (target_process != PID_RENDERER || !message) return false;
   CefRefPtr<CefProcessMessage> copy = message->Copy();
   OnUi([copy](WebKitWebView* view) {
@@ -235,7 +244,9 @@ void BrowserImpl::SetFocus(bool focus) {
 void BrowserImpl::SetZoomLevel(double zoomLevel) {
   zoomLevel_ = zoomLevel;
   // Chromium's zoom levels are steps of 20 percent.
-  OnUi([zoomLevel](WebKitWebView* view) { webkit_web_view_set_zoom_level(view, std::pow(1.2, zoomLevel)); });
+  OnUi([zoomLevel](WebKitWebView* view) {
+    webkit_web_view_set_zoom_level(view, std::pow(1.2, zoomLevel));
+  });
 }
 
 void BrowserImpl::WasResized() {
@@ -255,14 +266,15 @@ void BrowserImpl::LoadUrl(const std::string& url) {
 }
 
 void BrowserImpl::LoadHtml(const std::string& html, const std::string& baseUrl) {
-  if (view_) webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+  if (view_)
+    webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
 void BrowserImpl::RunScript(const std::string& code, const std::string& scriptUrl) {
   if (!view_) return;
-  webkit_web_view_evaluate_javascript(view_, code.c_str(), static_cast<gssize>(code.size()), nullptr,
-                                      scriptUrl.empty() ? nullptr : scriptUrl.c_str(), nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, code.c_str(), static_cast<gssize>(code.size()),
+                                      nullptr, scriptUrl.empty() ? nullptr : scriptUrl.c_str(),
+                                      nullptr, nullptr, nullptr);
 }
 
 std::string BrowserImpl::Url() const {
@@ -295,11 +307,9 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<Ce
   return StartBrowser(windowInfo, client, url, settings, request_context) != nullptr;
 }
 
-CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo,
-                                                        CefRefPtr<CefClient> client,
-                                                        const CefString& url,
-                                                        const CefBrowserSettings& settings,
-                                                        CefRefPtr<CefRequestContext> request_context) {
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(
+    const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+    const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> request_context) {
   if (OnUiThread()) return nullptr;
   CefRefPtr<BrowserImpl> browser = StartBrowser(windowInfo, client, url, settings, request_context);
   if (!browser) return nullptr;

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include "RequestContext.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
-#include "RequestContext.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;

@@ -1,10 +1,11 @@
 // Command lines in Chromium's form: switches "--name[=value]" (also "-name"
 // and "/name" on input), everything after a lone "--" is an argument.
+#include "CommandLine.h"
+
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
-#include "CommandLine.h"
 #include "include/cef_command_line.h"
 #include "winapi/cmdline.h"
 

@@ -26,10 +26,14 @@ UINT MessageOf(const GdkEvent* event) {
   bool down = event->type == GDK_BUTTON_PRESS;
   if (!down && event->type != GDK_BUTTON_RELEASE) return 0;
   switch (event->button.button) {
-    case 1: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    case 2: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    case 3: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    default: return 0;
+    case 1:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 2:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case 3:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    default:
+      return 0;
   }
 }
 

@@ -3,13 +3,12 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <windows.h>
 
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
-
-#include <windows.h>
 
 namespace cef_layer {
 namespace {

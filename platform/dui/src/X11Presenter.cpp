@@ -135,7 +135,7 @@ class X11Presenter : public winapi::WindowPresenter {
   void WindowShown(HWND hwnd, bool visible) override {
     if (!OnOwnThread()) return;
     if (auto it = embedded_.find(hwnd); it != embedded_.end()) {
-        if (visible)
+      if (visible)
         XMapWindow(display_, it->second.window);
       else
         XUnmapWindow(display_, it->second.window);
@@ -197,7 +197,7 @@ class X11Presenter : public winapi::WindowPresenter {
     if (auto embedded = embedded_.find(hwnd); embedded != embedded_.end()) {
       // The native window's owner destroys it; until then it must not go
       // down with our window, so it leaves for the root, unmapped.
-        XUnmapWindow(display_, embedded->second.window);
+      XUnmapWindow(display_, embedded->second.window);
       XReparentWindow(display_, embedded->second.window, DefaultRootWindow(display_), 0, 0);
       embedded_.erase(embedded);
       XFlush(display_);

@@ -57,11 +57,12 @@ class RenderFrameImpl : public CefFrame {
     ExecuteJavaScript(script, CefString(), 1);
   }
   void LoadString(const CefString& string_val, const CefString&) override {
-    std::string script = "document.open();document.write(" + Quoted(string_val.ToString()) +
-                         ");document.close();";
+    std::string script =
+        "document.open();document.write(" + Quoted(string_val.ToString()) + ");document.close();";
     ExecuteJavaScript(script, CefString(), 1);
   }
-  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override {
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url,
+                         int start_line) override {
     CefRefPtr<CefV8Context> context = GetV8Context();
     CefRefPtr<CefV8Value> result;
     CefString exception;
@@ -123,7 +124,9 @@ class RenderBrowserImpl : public CefBrowser {
   void ReloadIgnoreCache() override { Reload(); }
   void StopLoad() override { Script("window.stop();"); }
   int GetIdentifier() override { return static_cast<int>(pageId_); }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == GetIdentifier(); }
+  bool IsSame(CefRefPtr<CefBrowser> that) override {
+    return that && that->GetIdentifier() == GetIdentifier();
+  }
   bool IsPopup() override { return false; }
   bool HasDocument() override { return Page() != nullptr; }
   CefRefPtr<CefFrame> GetMainFrame() override {
@@ -132,7 +135,8 @@ class RenderBrowserImpl : public CefBrowser {
     return it == g_render->mainFrames.end() ? nullptr : it->second;
   }
   CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
-  bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override {
+  bool SendProcessMessage(CefProcessId target_process,
+                          CefRefPtr<CefProcessMessage> message) override {
     WebKitWebPage* page = Page();
     if (target_process != PID_BROWSER || !message || !page) return false;
     // Queued in order; the browser process hears them on its UI thread.
@@ -191,7 +195,8 @@ void ForgetPageContexts(uint64_t pageId) {
 }
 
 // A frame's window object was made anew: a new JavaScript context.
-void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                         gpointer) {
   JSCContext* jsc = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!jsc) return;
   uint64_t pageId = webkit_web_page_get_id(page);
@@ -211,7 +216,8 @@ void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
     ContextScope scope(context);
     RunRegisteredExtensions(jsc);
     if (g_render->handler)
-      g_render->handler->OnContextCreated(RenderBrowser(pageId), RenderFrame(pageId, frame), context);
+      g_render->handler->OnContextCreated(RenderBrowser(pageId), RenderFrame(pageId, frame),
+                                          context);
   }
   g_object_unref(jsc);
 }
@@ -235,7 +241,8 @@ void PageGone(gpointer data, GObject*) {
 void PageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   uint64_t pageId = webkit_web_page_get_id(page);
   g_render->pages[pageId] = page;
-  g_object_weak_ref(G_OBJECT(page), PageGone, reinterpret_cast<gpointer>(static_cast<uintptr_t>(pageId)));
+  g_object_weak_ref(G_OBJECT(page), PageGone,
+                    reinterpret_cast<gpointer>(static_cast<uintptr_t>(pageId)));
   g_signal_connect(page, "user-message-received", G_CALLBACK(PageMessage), nullptr);
   if (g_render->handler) g_render->handler->OnBrowserCreated(RenderBrowser(pageId));
 }
@@ -296,7 +303,8 @@ void RunRegisteredExtensions(JSCContext* context) {
   for (const Extension& extension : g_render->extensions) {
     std::string source = extension.name.ToString();
     JSCValue* result = jsc_context_evaluate_with_source_uri(
-        context, extension.code.c_str(), static_cast<gssize>(extension.code.size()), source.c_str(), 1);
+        context, extension.code.c_str(), static_cast<gssize>(extension.code.size()), source.c_str(),
+        1);
     if (result) g_object_unref(result);
     jsc_context_clear_exception(context);
   }
