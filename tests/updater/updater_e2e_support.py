@@ -8,11 +8,13 @@ The tests run under Xvfb inside their own network and process namespace
 
 import json
 import os
+import queue
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -22,6 +24,24 @@ STARTER = os.environ["VQ_STARTER"]
 CAPTURE = os.environ["VQ_CAPTURE"]
 SCREENSHOTS = os.environ["VQ_SCREENSHOTS"]
 DEMO_BASE = "http://127.0.0.1:18080"  # the build's update server and probe address
+
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+import run_janitor  # noqa: E402
+
+# Every temporary folder of the run lies below this one; whatever runs from
+# there is ended with the run, even when ctest kills it on a time-out.
+RUN_FOLDER = run_janitor.start("vq-updater-run-")
+
+# No helper program may wait unbounded: a hang becomes the test's failure.
+TOOL_TIMEOUT = 30
+
+
+def run_tool(command, **options):
+    """subprocess.run, bounded in time."""
+    try:
+        return subprocess.run(command, timeout=options.pop("timeout", TOOL_TIMEOUT), **options)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("%s did not finish in time" % os.path.basename(command[0]))
 
 # Stands in for the client: records each start (its working folder), then
 # runs until it is ended, as the real client does.
@@ -106,15 +126,12 @@ class ProgramFolder:
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
     def remove(self):
-        # A client ended by force leaves its aria2 behind; it would answer the
-        # next test's engine on the same port.
-        for engine_folder in ("plugins", "plugins1"):
-            for pid in aria2_of(self, engine_folder):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            wait_for(lambda: not aria2_of(self, engine_folder), 10, "aria2 of the folder to end")
+        # What runs from the folder ends with it: a client ended by force leaves
+        # its aria2 behind, which would answer the next test's engine on the
+        # same port, and an updater left waiting on a box would cover the next
+        # test's windows.
+        if not run_janitor.end_processes_using(self.root):
+            raise AssertionError("processes of the program folder did not end")
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -124,9 +141,21 @@ class Server:
     def __init__(self, command, cwd=None):
         self.process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
+        # Read on a thread of its own, so that waiting for a line is bounded.
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read_lines, daemon=True).start()
 
-    def read_line(self):
-        line = self.process.stdout.readline()
+    def _read_lines(self):
+        with self.process.stdout:
+            for line in self.process.stdout:
+                self.lines.put(line)
+        self.lines.put("")
+
+    def read_line(self, timeout=60):
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise AssertionError("server did not answer in time")
         if not line:
             raise AssertionError("server ended before it was ready")
         return line.strip()
@@ -140,7 +169,6 @@ class Server:
                 self.process.kill()
                 self.process.wait()
         self.process.stdin.close()
-        self.process.stdout.close()
 
 
 class DemoServer(Server):
@@ -178,8 +206,8 @@ class FileServer(Server):
 def pack_7z(archive, folder, entries):
     """A 7z archive of the entries as given (relative to folder; "../" and
     absolute entries are kept as they are written)."""
-    subprocess.run(["7z", "a", "-t7z", "-bd", "-y", "-spf", archive] + entries, cwd=folder,
-                   check=True, stdout=subprocess.DEVNULL)
+    run_tool(["7z", "a", "-t7z", "-bd", "-y", "-spf", archive] + entries, cwd=folder,
+             check=True, stdout=subprocess.DEVNULL)
 
 
 class ClientAria2:
@@ -196,7 +224,11 @@ class ClientAria2:
              "--conf-path=" + os.path.join(binary, "aria2.conf"),
              "--dir=" + folder.file("KJ_DowndLoads")],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.call("aria2.getVersion", quiet=True), 15, "the client's aria2")
+        try:
+            wait_for(lambda: self.call("aria2.getVersion", quiet=True), 15, "the client's aria2")
+        except AssertionError:
+            self.stop()
+            raise
 
     def call(self, method, *params, quiet=False):
         body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
@@ -269,7 +301,7 @@ def start_updater(folder, parameters):
     from a starter whose working folder is the program folder (as the client's)."""
     env = dict(os.environ, VQ_UPDATER_PROGRAM=folder.windows + "\\Kelvary.exe",
                VQ_UPDATER_PARAMETERS=parameters)
-    subprocess.run([STARTER], cwd=folder.path, env=env, check=True)
+    run_tool([STARTER], cwd=folder.path, env=env, check=True)
     wait_for(lambda: processes("Kelvary.exe"), 10, "the updater to start")
 
 
@@ -282,12 +314,12 @@ def wait_for_updater_end(timeout=90):
 def find_windows(title):
     """The visible windows with exactly this title (xdotool's name search does
     not match Chinese titles, so the names are compared here)."""
-    listed = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    listed = run_tool(["xdotool", "search", "--onlyvisible", "--name", "."],
+                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     found = []
     for window in listed.stdout.split():
-        name = subprocess.run(["xdotool", "getwindowname", window], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL)
+        name = run_tool(["xdotool", "getwindowname", window], stdout=subprocess.PIPE,
+                        stderr=subprocess.DEVNULL)
         if name.stdout.decode("utf-8", "replace").rstrip("\n") == title:
             found.append(int(window))
     return found
@@ -298,8 +330,8 @@ def wait_for_window(title, timeout=30):
 
 
 def geometry(window):
-    done = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
-                          stdout=subprocess.PIPE, check=True, text=True)
+    done = run_tool(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                    stdout=subprocess.PIPE, check=True, text=True)
     values = dict(line.split("=", 1) for line in done.stdout.split())
     return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
@@ -308,8 +340,8 @@ def click(window, x, y):
     """A real click (XTest) at a point of the window."""
     left, top, _, _ = geometry(window)
     # Paced as a hand would: the window sees the pointer arrive before the press.
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "sleep", "0.1",
-                    "mousedown", "1", "sleep", "0.1", "mouseup", "1"], check=True)
+    run_tool(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "sleep", "0.1",
+              "mousedown", "1", "sleep", "0.1", "mouseup", "1"], check=True)
 
 
 # The confirm button of the confirm box "msgwnd2" (skin msg2.xml, 400 x 210)
@@ -334,6 +366,5 @@ def capture(window, name, colour="2E86DE", region=None):
     os.makedirs(SCREENSHOTS, exist_ok=True)
     path = os.path.join(SCREENSHOTS, name)
     extra = [str(v) for v in region] if region else []
-    done = subprocess.run([CAPTURE, str(window), path, colour] + extra, stdout=subprocess.PIPE,
-                          text=True)
+    done = run_tool([CAPTURE, str(window), path, colour] + extra, stdout=subprocess.PIPE, text=True)
     return int(done.stdout) if done.returncode == 0 else None
