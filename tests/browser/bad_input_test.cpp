@@ -70,7 +70,7 @@ TEST_F(BadInputTest, AThrowingPageGoesOnAndIsDrawnOffscreen) {
   ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_BROWSER_CLOSE) == 1; }));
   // Offscreen, the page can still be saved as a picture.
   testsupport::TempFolder folder("snapshot ");
-  std::string png = folder.path() + "/page.png";
+  std::string png = folder.posix() + "/page.png";
   ASSERT_TRUE(CefSaveBrowserSnapshot(browser_, png));
   cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
   ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
@@ -110,7 +110,7 @@ TEST_F(BadInputTest, AServerThatNeverAnswersLeavesTheHostResponsiveAndClosable) 
 
 TEST_F(BadInputTest, AnEmptyOrDamagedPackageFolderShowsTheErrorPageWhenTheServerIsGone) {
   testsupport::TempFolder root("packages ");
-  std::string damaged = root.path() + "/MyCaChe/book2";
+  std::string damaged = root.posix() + "/MyCaChe/book2";
   std::filesystem::create_directories(damaged + "/CacheStorage");
   for (const char* name : {"/cookies.sqlite", "/CacheStorage/salt", "/serviceworkers.db"}) {
     std::ofstream file(damaged + name, std::ios::binary);
@@ -119,7 +119,7 @@ TEST_F(BadInputTest, AnEmptyOrDamagedPackageFolderShowsTheErrorPageWhenTheServer
   SilentServer gone;
   gone.Stop();  // nothing listens there any more
   std::string unreachable = gone.Url() + "?id=7&name=null";
-  for (const std::string& folder : {root.path() + "/MyCaChe/book1", damaged}) {
+  for (const std::string& folder : {root.posix() + "/MyCaChe/book1", damaged}) {
     CefRefPtr<RecordingHandler> handler = new RecordingHandler();
     HostWindow host;
     handler->hostWindow = host.hwnd();

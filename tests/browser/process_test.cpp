@@ -54,9 +54,9 @@ const char kPluginTail[] = "Resources\\plugins\\pepflashplayer32_32_0_0_270.dll"
 
 TEST(BrowserProcessTest, ASubProcessReturnsAtOnceWithTheFiveSwitchesFromAnyFolder) {
   testsupport::TempFolder folder("程序 目录 ");
-  std::string program = folder.path() + "/Velquin.exe";
+  std::string program = folder.posix() + "/Velquin.exe";
   std::filesystem::copy_file(BROWSER_PROBE_PATH, program);
-  std::string folderWindows = winapi::ToUtf8(winapi::WindowsPath(folder.path())) + "\\";
+  std::string folderWindows = winapi::ToUtf8(winapi::WindowsPath(folder.posix())) + "\\";
   for (const char* type : {"renderer", "gpu-process", "utility"}) {
     ProgramRun run = RunProgram(Quoted(program) + " --type=" + type + " --lang=zh-CN");
     EXPECT_EQ(run.exitCode, 0) << type;
@@ -107,7 +107,7 @@ TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitPro
 TEST(BrowserProcessTest, RequestContextsKeepTheirOwnCookiesAndPersistentOnesSurviveARestart) {
   Pages pages;
   testsupport::TempFolder root("contexts ");
-  std::string first = root.path() + "/MyCaChe/book1", second = root.path() + "/MyCaChe/book2";
+  std::string first = root.posix() + "/MyCaChe/book1", second = root.posix() + "/MyCaChe/book2";
   std::string probe = Quoted(BROWSER_PROBE_PATH);
   // One run sets a persistent and a session cookie in the first folder.
   ProgramRun set = RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html?set")));
@@ -131,13 +131,13 @@ TEST(BrowserProcessTest, TwoContextsOfOneRunShareNoCookies) {
     testsupport::TempFolder root("two contexts ");
     HostWindow setter, reader;
     CefRefPtr<RecordingHandler> setting = new RecordingHandler(), reading = new RecordingHandler();
-    CreateBrowserIn(setter, setting.get(), pages.Url("cookies.html?set"), root.path() + "/Regist");
+    CreateBrowserIn(setter, setting.get(), pages.Url("cookies.html?set"), root.posix() + "/Regist");
     ASSERT_TRUE(PumpUntil([&] { return setter.BrowserTitle().rfind(u"cookies:p", 0) == 0; }));
-    CreateBrowserIn(reader, reading.get(), pages.Url("cookies.html"), root.path() + "/getPasswd");
+    CreateBrowserIn(reader, reading.get(), pages.Url("cookies.html"), root.posix() + "/getPasswd");
     ASSERT_TRUE(PumpUntil([&] { return reader.BrowserTitle().rfind(u"cookies:", 0) == 0; }));
     EXPECT_EQ(reader.BrowserTitle(), u"cookies:");
     // Each context keeps its data in its own folder.
-    EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/Regist/cookies.sqlite"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.posix() + "/Regist/cookies.sqlite"));
   }
   CefShutdown();
 }
