@@ -201,7 +201,8 @@ class DemoServer:
         self.process.stdin.flush()
 
     def admin(self, path, method="POST", timeout=30):
-        request = urllib.request.Request(BASE_URL + path, method=method, data=b"" if method == "POST" else None)
+        body = b"" if method == "POST" else None
+        request = urllib.request.Request(BASE_URL + path, method=method, data=body)
         with urllib.request.urlopen(request, timeout=timeout) as reply:
             return reply.read().decode()
 
