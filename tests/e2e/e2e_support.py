@@ -114,7 +114,15 @@ class PrivateDisplay:
 
 
 def xdotool(*args, check=True):
-    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
+    # A search can hang when a window goes away in the middle of it; it is
+    # given up and reported as nothing found, so a wait asks again.
+    try:
+        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                                timeout=10)
+    except subprocess.TimeoutExpired:
+        if check:
+            raise AssertionError("xdotool %s did not return" % " ".join(map(str, args)))
+        return ""
     if check and result.returncode != 0:
         raise AssertionError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr))
     return result.stdout.strip()
