@@ -206,6 +206,26 @@ TEST_F(EngineTest, ConfigurationWithoutSecretTakesRequestsWithoutToken) {
   EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f);
 }
 
+// A hand-edited secret with a quote or a backslash must not break the
+// status query, which carries the token in its address.
+TEST_F(EngineTest, SecretsWithQuotesAndBackslashesServeEveryRequest) {
+  for (const std::string secret : {"se\"cr\"et", "back\\slash", "\\\"],\"mix"}) {
+    std::string conf = folder_.Aria2Path() + "aria2.conf";
+    std::ofstream(conf, std::ios::trunc)
+        << "rpc-listen-port=10086\nrpc-listen-all=false\nrpc-secret=" << secret << "\n";
+    ASSERT_EQ(folder_.Secret(), secret);
+    Start();
+    std::string gid = engine_.downLoad(server_->Url("small.bin").c_str());
+    ASSERT_EQ(gid.size(), 16u) << secret << ": " << gid;
+    EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f) << secret;
+    EXPECT_TRUE(Listed(engine_.GetStoppedListDLState(), gid)) << secret;
+    engine_.destroy();
+    EXPECT_TRUE(folder_.EndAria2Processes(30s)) << secret;
+    ASSERT_TRUE(testsupport::WaitForNoListener(ClientPort, 60s)) << "port 10086 stays busy";
+  }
+  started_ = false;
+}
+
 TEST_F(EngineTest, WithoutAria2EveryRequestFailsQuicklyInBand) {
   auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(engine_.downLoad(server_->Url("small.bin").c_str()), "error");

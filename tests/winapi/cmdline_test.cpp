@@ -25,6 +25,12 @@ TEST(CommandLineTest, SplitTable) {
       {u"p \"a\"\"b\"", {u"p", u"a\"b"}},        // doubled quote inside quotes
       {u"C:\\dir\\prog.exe \\\"x", {u"C:\\dir\\prog.exe", u"\"x"}},
       {u"", {}},
+      // The C runtime's documented examples, after a program name.
+      {u"p \"abc\" d e", {u"p", u"abc", u"d", u"e"}},
+      {u"p a\\\\\\b d\"e f\"g h", {u"p", u"a\\\\\\b", u"de fg", u"h"}},
+      {u"p a\\\\\\\"b c d", {u"p", u"a\\\"b", u"c", u"d"}},
+      {u"p a\\\\\\\\\"b c\" d e", {u"p", u"a\\\\b c", u"d", u"e"}},
+      {u"p a\"b\"\" c d", {u"p", u"ab\" c d"}},
   };
   for (const auto& c : cases) EXPECT_EQ(winapi::SplitCommandLine(c.line), c.args) << winapi::ToUtf8(c.line);
 }

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -79,6 +81,101 @@ TEST(FilesTest, BadPathsFailTheWindowsWay) {
   }
 }
 
+// The names on disk in a folder, sorted; removes them.
+std::vector<std::string> TakeNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(entry.path().string().substr(folder.size() + 1));
+  std::sort(names.begin(), names.end());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry);
+  return names;
+}
+
+// Names Windows reads otherwise than a POSIX file system would: a caller
+// must get the file Windows would give, or the failure.
+TEST(FilesTest, NamesAreReadAsWindowsReadsThem) {
+  TempFolder temp;
+  struct Case {
+    std::u16string name;  // under the temporary folder
+    bool opens;
+    std::vector<std::string> onDisk;
+  } cases[] = {
+      {u"f.txt.", true, {"f.txt"}},
+      {u"f.txt ", true, {"f.txt"}},
+      {u"f.txt. . .", true, {"f.txt"}},
+      {u"f..txt", true, {"f..txt"}},
+      {u"sub.\\f.txt", true, {"sub", "sub/f.txt"}},
+      {u"NUL", true, {}},
+      {u"nul.txt", true, {}},
+      {u"Nul .log", true, {}},
+      {u"sub\\NUL", true, {"sub"}},
+      {u"NULL", true, {"NULL"}},
+      {u"CON", false, {}},
+      {u"prn.txt", false, {}},
+      {u"aux", false, {}},
+      {u"COM1", false, {}},
+      {u"lpt9.log", false, {}},
+      {u"COM10", true, {"COM10"}},
+      {u"a\xD800", false, {}},
+      {u"a\xDC00", false, {}},
+      {u"\xDE00" u"b", false, {}},
+      {u"a\xD83D\xDE00", true, {"a\xF0\x9F\x98\x80"}},
+  };
+  for (const Case& c : cases) {
+    std::string label = winapi::ToUtf8(c.name);
+    if (c.name.rfind(u"sub", 0) == 0) {
+      ASSERT_TRUE(CreateDirectoryW(temp.windows(c.name.substr(0, c.name.find(u'\\'))).c_str(), nullptr))
+          << label;
+    }
+    FILE* file = _wfopen(temp.windows(c.name).c_str(), u"wb");
+    EXPECT_EQ(file != nullptr, c.opens) << label;
+    if (file) {
+      EXPECT_EQ(fputs("data", file), 1) << label;
+      fclose(file);
+    }
+    EXPECT_EQ(TakeNames(temp.posix()), c.onDisk) << label;
+  }
+
+  // Every other call refuses what it cannot reach.
+  struct Refused {
+    std::u16string name;
+    DWORD error;
+  } refused[] = {{u"COM1", ERROR_FILE_NOT_FOUND},
+                 {u"aux.txt", ERROR_FILE_NOT_FOUND},
+                 {u"CON", ERROR_FILE_NOT_FOUND},
+                 {u"a\xD800", ERROR_INVALID_NAME}};
+  for (const Refused& r : refused) {
+    std::u16string path = temp.windows(r.name);
+    std::string label = winapi::ToUtf8(r.name);
+    EXPECT_FALSE(CreateDirectoryW(path.c_str(), nullptr)) << label;
+    EXPECT_EQ(GetLastError(), r.error) << label;
+    EXPECT_FALSE(DeleteFileW(path.c_str())) << label;
+    EXPECT_EQ(GetLastError(), r.error) << label;
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << label;
+    EXPECT_EQ(TakeNames(temp.posix()), std::vector<std::string>{}) << label;
+  }
+}
+
+// Windows takes a path of up to 259 characters and refuses one of 260.
+TEST(FilesTest, PathsUpTo259CharactersAreTaken) {
+  TempFolder temp;
+  std::u16string folder = temp.windows() + u"\\";
+  for (size_t length : {size_t{258}, size_t{259}, size_t{260}, size_t{261}}) {
+    std::u16string path = folder + std::u16string(length - folder.size(), u'n');
+    bool fits = length < MAX_PATH;
+    SetLastError(0);
+    EXPECT_EQ(CreateDirectoryW(path.c_str(), nullptr) != FALSE, fits) << length;
+    if (!fits) {
+      EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE) << length;
+    }
+    EXPECT_EQ(RemoveDirectoryW(path.c_str()) != FALSE, fits) << length;
+    FILE* file = _wfopen(path.c_str(), u"wb");
+    EXPECT_EQ(file != nullptr, fits) << length;
+    if (file) fclose(file);
+    EXPECT_EQ(TakeNames(temp.posix()).size(), fits ? 1u : 0u) << length;
+  }
+}
+
 TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   TempFolder temp;
   std::u16string file = temp.windows(u"rec.dat");
@@ -143,25 +240,16 @@ TEST(FilesTest, CurrentFolderAndModulePathInWindowsForm) {
 
 }  // namespace
 
-namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 TEST(FilesTest, MoveFileReplacesOnlyWhenAskedAndCopiesAcrossFileSystems) {
   TempFolder temp;
   std::ofstream(temp.posix() + "/新 a.txt") << "new";
   std::ofstream(temp.posix() + "/old.txt") << "old";
   EXPECT_FALSE(MoveFileExW(temp.windows(u"新 a.txt").c_str(), temp.windows(u"old.txt").c_str(), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(ReadText(temp.posix() + "/old.txt"), "old");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/old.txt"), "old");
   EXPECT_TRUE(MoveFileExW(temp.windows(u"新 a.txt").c_str(), temp.windows(u"old.txt").c_str(),
                           MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(ReadText(temp.posix() + "/old.txt"), "new");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/old.txt"), "new");
   EXPECT_FALSE(std::filesystem::exists(temp.posix() + "/新 a.txt"));
 
   // Another file system: /dev/shm is a tmpfs of its own where it differs from the temp folder's.
@@ -178,7 +266,7 @@ TEST(FilesTest, MoveFileReplacesOnlyWhenAskedAndCopiesAcrossFileSystems) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
   EXPECT_TRUE(MoveFileExW(winapi::WindowsPath(other).c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
-  EXPECT_EQ(ReadText(temp.posix() + "/old.txt"), "copied");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/old.txt"), "copied");
   EXPECT_FALSE(std::filesystem::exists(other));
   struct stat copied;
   ASSERT_EQ(stat((temp.posix() + "/old.txt").c_str(), &copied), 0);

@@ -8,6 +8,8 @@
 //   window_probe close <title part> <pid> the same, posting WM_CLOSE to it
 //   window_probe crash <title>            shows a window and dies without
 //                                         cleaning up
+//   window_probe hold <title> <ready file> shows a window, creates the file,
+//                                         and ends when the window is closed
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,6 +40,16 @@ BOOL CALLBACK BringMatchForward(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
+HWND ShowProbeWindow(const char* title) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.lpszClassName = u"ProbeWindow";
+  RegisterClassExW(&windowClass);
+  return CreateWindowExW(0, u"ProbeWindow", winapi::FromUtf8(title).c_str(), WS_POPUP | WS_VISIBLE,
+                         0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,15 +68,15 @@ int main(int argc, char** argv) {
     return search.found ? 0 : 1;
   }
   if (mode == "crash" && argc == 3) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.lpszClassName = u"ProbeWindow";
-    RegisterClassExW(&windowClass);
-    std::u16string title = winapi::FromUtf8(argv[2]);
-    CreateWindowExW(0, u"ProbeWindow", title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
-                    nullptr, nullptr, nullptr);
+    ShowProbeWindow(argv[2]);
     kill(getpid(), SIGKILL);
+  }
+  if (mode == "hold" && argc == 4) {
+    HWND hwnd = ShowProbeWindow(argv[2]);
+    std::fclose(std::fopen(argv[3], "w"));
+    MSG msg;
+    while (IsWindow(hwnd) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return IsWindow(hwnd) ? 3 : 0;
   }
   return 2;
 }
