@@ -1,6 +1,5 @@
 """What the book tests read and reach besides the window: the download list
-file, aria2's view of a download, the grid's positions on screen, and a
-recording program registered as the desktop's default browser."""
+file, aria2's view of a download and the grid's positions on screen."""
 
 import json
 import os
@@ -82,34 +81,3 @@ def grid_point(window_origin, k, control):
     dx, dy = ITEM_POINTS[control]
     return (window_origin[0] + GRID_LEFT + col * ITEM_STEP_X + dx,
             window_origin[1] + GRID_TOP + row * ITEM_STEP_Y + dy)
-
-
-def install_recording_browser(home, record_file):
-    """A program that writes its arguments as one JSON line to record_file,
-    made the desktop's default web browser in the fake home `home`. Returns
-    the environment to start the client with."""
-    bin_folder = os.path.join(home, "bin")
-    os.makedirs(bin_folder, exist_ok=True)
-    program = os.path.join(bin_folder, "recording-browser")
-    with open(program, "w", encoding="utf-8") as f:
-        f.write("#!/usr/bin/env python3\nimport json, sys\n"
-                f"with open({record_file!r}, 'a', encoding='utf-8') as f:\n"
-                "    f.write(json.dumps(sys.argv[1:], ensure_ascii=False) + '\\n')\n")
-    os.chmod(program, 0o755)
-    applications = os.path.join(home, "data", "applications")
-    os.makedirs(applications, exist_ok=True)
-    with open(os.path.join(applications, "recorder.desktop"), "w", encoding="utf-8") as f:
-        f.write(f"[Desktop Entry]\nType=Application\nName=Recorder\nExec={program} %u\n")
-    os.makedirs(os.path.join(home, "config"), exist_ok=True)
-    with open(os.path.join(home, "config", "mimeapps.list"), "w", encoding="utf-8") as f:
-        f.write("[Default Applications]\nx-scheme-handler/http=recorder.desktop\n"
-                "x-scheme-handler/https=recorder.desktop\n")
-    return {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CURRENT_DESKTOP": "X-Generic"}
-
-
-def recorded_calls(record_file):
-    if not os.path.exists(record_file):
-        return []
-    with open(record_file, encoding="utf-8") as f:
-        return [json.loads(line) for line in f if line.strip()]
