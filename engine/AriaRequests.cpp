@@ -31,8 +31,9 @@ std::string GidCallBody(const std::string& method, const std::string& token, con
 
 std::string StatusQueryAddress(const std::string& endpoint, const std::string& token,
                                const char* gid) {
+  // The GID goes as it stands; the token comes from a hand-editable file.
   std::string params = "[";
-  if (!token.empty()) params += "\"" + token + "\",";
+  if (!token.empty()) params += jsonrpc::JsonText(token) + ",";
   params += "\"" + std::string(gid) + "\"]";
   std::string base64 =
       base64_encode(reinterpret_cast<const unsigned char*>(params.data()),

@@ -24,8 +24,8 @@ std::string CallBody(const std::string& method, const std::string& token,
 // A request whose one parameter (after the token) is a GID.
 std::string GidCallBody(const std::string& method, const std::string& token, const char* gid);
 
-// The status query in GET form: the parameters ["<token>","<gid>"] (the GID
-// as it stands) in base64, then percent-encoded.
+// The status query in GET form: the parameters ["<token>","<gid>"] (the token
+// written as a JSON text, the GID as it stands) in base64, then percent-encoded.
 std::string StatusQueryAddress(const std::string& endpoint, const std::string& token,
                                const char* gid);
 

@@ -66,7 +66,7 @@ DLState Fetchor::GetDLState(const char* gid) {
   std::string reply;
   RpcGet(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid).c_str(), &reply,
          RequestTimeoutSeconds);
-  std::vector<DLState> states = ParseStateList(reply);
+  std::vector<DLState> states = ParseStateList(reply, 1);
   if (!states.empty()) return states.front();
   DLState none;
   none.gid = "error";

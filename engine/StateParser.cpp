@@ -57,16 +57,19 @@ DLState ReadRecord(const cJSON* status) {
 
 }  // namespace
 
-std::vector<DLState> ParseStateList(const std::string& reply) {
+std::vector<DLState> ParseStateList(const std::string& reply, size_t maxRecords) {
   std::vector<DLState> states;
   cJSON* tree = cJSON_Parse(reply.c_str());
   const cJSON* result = cJSON_GetObjectItem(tree, "result");
   if (cJSON_IsArray(result)) {
-    int size = cJSON_GetArraySize(result);
-    for (int i = 0; i < size; ++i) {
-      if (const cJSON* element = cJSON_GetArrayItem(result, i)) states.push_back(ReadRecord(element));
+    // Walked element by element: fetching by index restarts from the head
+    // every time, which makes a long list take quadratic time.
+    const cJSON* element = nullptr;
+    cJSON_ArrayForEach(element, result) {
+      if (states.size() >= maxRecords) break;
+      states.push_back(ReadRecord(element));
     }
-  } else if (cJSON_IsObject(result)) {
+  } else if (cJSON_IsObject(result) && maxRecords > 0) {
     states.push_back(ReadRecord(result));
   }
   cJSON_Delete(tree);

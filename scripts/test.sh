@@ -11,4 +11,4 @@ for extra in scripts/test.d/*.sh; do
   bash "$extra"
 done
 cd build
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j"$(nproc)" --timeout 600
+bash ../scripts/xvfb-run.sh ctest --output-on-failure -j"$(nproc)" --timeout 600

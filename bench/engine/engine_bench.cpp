@@ -1,69 +1,155 @@
-// Download throughput of the engine against aria2c and curl on their own,
-// on one generated file from a local server, and the cost of a status
-// query. Usage: engine_bench [size in MiB, at least 512] [rounds]
-#include <spawn.h>
-#include <sys/wait.h>
+// Download throughput of the engine, measured side by side with the same
+// aria2 daemon driven by plain JSON-RPC calls (no engine code) and with curl
+// alone, on one generated file from a local server; and the cost of a
+// status query. The engine runs from a temporary copy of the program
+// folder's aria2 parts, so no run leaves session entries behind. Every
+// downloaded file is checked against the source's hash; a failed round is
+// reported and left out of the medians.
+// Usage: engine_bench [size in MiB, at least 512] [rounds]
+#include <sodium.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "Fetchor.h"
-#include "LocalFileServer.h"
-#include "winapi/paths.h"
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "Aria2TestFolder.h"
+#include "ChildProcess.h"
+#include "Fetchor.h"
+#include "Files.h"
+#include "LocalFileServer.h"
+#include "TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
 
 const int RpcPort = 10086;
+const auto PollInterval = std::chrono::milliseconds(10);  // the client's pace
 
 double Since(Clock::time_point begin) {
   return std::chrono::duration<double>(Clock::now() - begin).count();
 }
 
-// Runs a program to its end; its run time in seconds, or -1 when it failed.
-double TimeProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  auto begin = Clock::now();
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double seconds = Since(begin);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+std::string FileHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
+  std::vector<char> buffer(1 << 20);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                              static_cast<unsigned long long>(in.gcount()));
+  unsigned char hash[crypto_generichash_BYTES];
+  crypto_generichash_final(&state, hash, sizeof hash);
+  return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
-// Downloads through the engine, polling the state every 10 ms as the client
-// does; the time from the add request to "complete", or -1.
-double TimeEngine(Fetchor& engine, const std::string& url, std::string& gid, long& polls) {
+// aria2's JSON-RPC, called directly with libcurl.
+class PlainRpc {
+ public:
+  explicit PlainRpc(std::string secret) : token_("token:" + std::move(secret)) {}
+
+  Json Call(const std::string& method, Json params) {
+    params.insert(params.begin(), token_);
+    std::string body = Json{{"jsonrpc", "2.0"}, {"id", "bench"}, {"method", method},
+                            {"params", params}}.dump();
+    std::string reply;
+    CURL* curl = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "content-type:application/json");
+    std::string url = "http://127.0.0.1:" + std::to_string(RpcPort) + "/jsonrpc";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+      static_cast<std::string*>(out)->append(data, size * count);
+      return size * count;
+    });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+    CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (code != CURLE_OK) return Json();
+    Json parsed = Json::parse(reply, nullptr, false);
+    return parsed.is_object() && parsed.contains("result") ? parsed["result"] : Json();
+  }
+
+ private:
+  std::string token_;
+};
+
+// One way to download the file: its run time in seconds, or -1 on failure.
+struct Contender {
+  const char* name;
+  std::function<double()> run;
+  std::string target;  // where the downloaded file lands
+  std::vector<double> seconds;
+};
+
+double TimeEngine(Fetchor& engine, const std::string& url, std::string& gid) {
   auto begin = Clock::now();
   gid = engine.downLoad(url.c_str());
   if (gid == "error") return -1;
-  polls = 0;
   for (;;) {
     DLState state = engine.GetDLState(gid.c_str());
-    ++polls;
     if (state.status == "complete") return Since(begin);
     if (state.gid == "error" || state.status == "error" || Since(begin) > 600) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(PollInterval);
   }
 }
 
-bool SizeIs(const std::string& path, long long size) {
-  std::error_code error;
-  return fs::file_size(path, error) == static_cast<uintmax_t>(size) && !error;
+double TimePlainRpc(PlainRpc& rpc, const std::string& url, const std::string& dir) {
+  auto begin = Clock::now();
+  Json gid = rpc.Call("aria2.addUri", Json::array({Json::array({url}), {{"dir", dir}}}));
+  if (!gid.is_string()) return -1;
+  for (;;) {
+    Json state = rpc.Call("aria2.tellStatus", Json::array({gid, {"status"}}));
+    std::string status = state.is_object() ? state.value("status", "") : "";
+    if (status == "complete") {
+      rpc.Call("aria2.removeDownloadResult", Json::array({gid}));
+      return Since(begin);
+    }
+    if (status.empty() || status == "error" || Since(begin) > 600) return -1;
+    std::this_thread::sleep_for(PollInterval);
+  }
+}
+
+double TimeCurl(const std::string& url, const std::string& target) {
+  auto begin = Clock::now();
+  int status = testsupport::RunToEnd({"curl", "-s", "-o", target, url}).status;
+  return status == 0 ? Since(begin) : -1;
+}
+
+struct Summary {
+  double median = -1, low = -1, high = -1;
+  int succeeded = 0;
+};
+
+// Median and range of the rounds that succeeded.
+Summary Summarise(std::vector<double> seconds) {
+  seconds.erase(std::remove_if(seconds.begin(), seconds.end(), [](double s) { return s <= 0; }),
+                seconds.end());
+  Summary summary;
+  summary.succeeded = static_cast<int>(seconds.size());
+  if (seconds.empty()) return summary;
+  std::sort(seconds.begin(), seconds.end());
+  size_t n = seconds.size();
+  summary.median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+  summary.low = seconds.front();
+  summary.high = seconds.back();
+  return summary;
 }
 
 }  // namespace
@@ -72,59 +158,59 @@ int main(int argc, char** argv) {
   long long mib = argc > 1 ? std::max(512LL, std::atoll(argv[1])) : 1024;
   int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   long long size = mib << 20;
+  if (sodium_init() < 0 || curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) return 1;
   if (!testsupport::WaitForNoListener(RpcPort, std::chrono::seconds(30))) {
     std::fprintf(stderr, "port %d is busy\n", RpcPort);
     return 1;
   }
   testsupport::TempFolder work("vq-engine-bench-");
-  std::string source = work.path() + "/source";
+  std::string source = work.posix() + "/source";
   fs::create_directories(source);
   std::printf("Generating %lld MiB in %s ...\n", mib, source.c_str());
   testsupport::WritePatternFile(source + "/large.bin", size);
+  const std::string sourceHash = FileHash(source + "/large.bin");
   testsupport::LocalFileServer server(source);
   if (!server.running()) return 1;
   std::string url = server.Url("large.bin");
 
-  std::u16string aria2Folder =
-      winapi::WindowsPath(std::string(VELQUIN_DIST_DIR) + "/Resources/plugins/binary/");
-  std::string engineDir = work.path() + "/KJ_DowndLoads";
+  enginetest::ProgramFolder program;
   Fetchor engine;
-  if (!engine.Initbg(aria2Folder.c_str(), winapi::WindowsPath(engineDir).c_str()) ||
+  if (!engine.Initbg(program.Aria2Folder().c_str(), program.DownloadFolder().c_str()) ||
       !testsupport::WaitForListener(RpcPort, std::chrono::seconds(20))) {
     std::fprintf(stderr, "aria2 did not start\n");
     return 1;
   }
-
-  std::vector<double> curlTimes, aria2Times, engineTimes;
+  PlainRpc rpc(program.Secret());
+  std::string rpcDir = work.posix() + "/plain-rpc";
   std::string gid;
-  long polls = 0;
+
+  std::vector<Contender> contenders = {
+      {"engine, 10 ms polling", [&] { return TimeEngine(engine, url, gid); },
+       program.DownloadPath() + "/large.bin", {}},
+      {"aria2 daemon, plain RPC", [&] { return TimePlainRpc(rpc, url, rpcDir); },
+       rpcDir + "/large.bin", {}},
+      {"curl alone", [&] { return TimeCurl(url, work.posix() + "/curl.bin"); },
+       work.posix() + "/curl.bin", {}},
+  };
   // Each round runs the three in a rotated order, so that none always pays
   // for the write-back of the others' files.
-  auto runCurl = [&] {
-    std::string target = work.path() + "/curl.bin";
-    double t = TimeProgram({"curl", "-s", "-o", target, url});
-    curlTimes.push_back(SizeIs(target, size) ? t : -1);
-    fs::remove(target);
-  };
-  auto runAria2c = [&] {
-    std::string aria2Dir = work.path() + "/aria2";
-    double t = TimeProgram({"aria2c", "--no-conf", "-q", "--dir=" + aria2Dir, url});
-    aria2Times.push_back(SizeIs(aria2Dir + "/large.bin", size) ? t : -1);
-    fs::remove_all(aria2Dir);
-  };
-  auto runEngine = [&] {
-    double t = TimeEngine(engine, url, gid, polls);
-    engineTimes.push_back(SizeIs(engineDir + "/large.bin", size) ? t : -1);
-    fs::remove_all(engineDir);
-  };
-  std::vector<std::function<void()>> runs = {runCurl, runAria2c, runEngine};
   for (int round = 1; round <= rounds; ++round) {
-    for (size_t i = 0; i < runs.size(); ++i) runs[(round + i) % runs.size()]();
-    std::printf("round %d: curl %.2f s, aria2c %.2f s, engine %.2f s (%ld polls)\n", round,
-                curlTimes.back(), aria2Times.back(), engineTimes.back(), polls);
+    std::printf("round %d:", round);
+    for (size_t i = 0; i < contenders.size(); ++i) {
+      Contender& contender = contenders[(round + i) % contenders.size()];
+      double seconds = contender.run();
+      if (seconds > 0 && FileHash(contender.target) != sourceHash) seconds = -1;
+      contender.seconds.push_back(seconds);
+      fs::remove(contender.target);
+      if (seconds > 0)
+        std::printf("  %s %.2f s", contender.name, seconds);
+      else
+        std::printf("  %s FAILED", contender.name);
+    }
+    std::printf("\n");
   }
 
-  // The cost of one status query, on the last (completed) download.
+  // The cost of one status query, on the last download of the engine.
   long calls = 0;
   auto begin = Clock::now();
   while (Since(begin) < 3.0) {
@@ -134,28 +220,25 @@ int main(int argc, char** argv) {
   double callsPerSecond = calls / Since(begin);
   engine.destroy();
 
-  auto best = [](std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    for (double t : times)
-      if (t > 0) return t;
-    return -1.0;
-  };
-  auto median = [](std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-  };
-  double curlBest = best(curlTimes), aria2Best = best(aria2Times), engineBest = best(engineTimes);
-  double aria2Median = median(aria2Times), engineMedian = median(engineTimes);
   auto rate = [&](double seconds) { return seconds > 0 ? mib / seconds : 0.0; };
-  std::printf("\n%lld MiB from 127.0.0.1, best of %d rounds\n", mib, rounds);
-  std::printf("  curl alone              %8.1f MiB/s\n", rate(curlBest));
-  std::printf("  aria2c alone            %8.1f MiB/s\n", rate(aria2Best));
-  std::printf("  engine, 10 ms polling   %8.1f MiB/s  (%.1f%% of aria2c alone; target >= 90%%)\n",
-              rate(engineBest), aria2Best > 0 && engineBest > 0 ? 100.0 * aria2Best / engineBest : 0.0);
-  std::printf("  medians: aria2c alone %.1f MiB/s, engine %.1f MiB/s (%.1f%%)\n", rate(aria2Median),
-              rate(engineMedian),
-              aria2Median > 0 && engineMedian > 0 ? 100.0 * aria2Median / engineMedian : 0.0);
-  std::printf("  GetDLState              %8.0f calls/s (%.2f ms each; target >= 500/s)\n",
+  std::printf("\n%lld MiB from 127.0.0.1, %d rounds: median MiB/s (slowest - fastest round)\n", mib,
+              rounds);
+  std::vector<Summary> summaries;
+  for (const Contender& contender : contenders) {
+    Summary s = Summarise(contender.seconds);
+    summaries.push_back(s);
+    std::printf("  %-25s %8.1f  (%.1f - %.1f)  %d of %d rounds\n", contender.name, rate(s.median),
+                rate(s.high), rate(s.low), s.succeeded, rounds);
+  }
+  const Summary& engineRun = summaries[0];
+  const Summary& daemonRun = summaries[1];
+  std::printf("  engine / aria2 daemon     %8.1f%% of the daemon's median (target >= 90%%)\n",
+              engineRun.median > 0 && daemonRun.median > 0
+                  ? 100.0 * daemonRun.median / engineRun.median
+                  : 0.0);
+  std::printf("  GetDLState                %8.0f calls/s (%.2f ms each; target >= 500/s)\n",
               callsPerSecond, 1000.0 / callsPerSecond);
-  return curlBest > 0 && aria2Best > 0 && engineBest > 0 ? 0 : 1;
+  bool allSucceeded = std::all_of(summaries.begin(), summaries.end(),
+                                  [&](const Summary& s) { return s.succeeded == rounds; });
+  return allSucceeded ? 0 : 1;
 }

@@ -29,6 +29,36 @@ FILE* OpenAnsiPath(const char* path, const WCHAR* mode) {
   return _wfopen(widePath.c_str(), mode);
 }
 
+// The download's file and the bytes it may still take.
+struct CappedFile {
+  FILE* file;
+  curl_off_t room;
+};
+
+// A piece that would pass the cap is refused, which ends the transfer.
+size_t WriteToCappedFile(void* data, size_t size, size_t count, void* userData) {
+  auto* target = static_cast<CappedFile*>(userData);
+  curl_off_t bytes = static_cast<curl_off_t>(size * count);
+  if (bytes > target->room) return 0;
+  target->room -= bytes;
+  return WriteToFileCallback(data, size, count, target->file);
+}
+
+// Web schemes only, also on redirects (a "file://" address would copy a
+// local file), and bounded in time; a size announced past the cap is
+// refused before any byte is written.
+bool SetDownloadBounds(CURL* curl, const DownloadBounds& bounds) {
+  return curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, bounds.connectTimeoutSeconds) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, bounds.stallSeconds) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_TIMEOUT, bounds.totalSeconds) == CURLE_OK &&
+         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                          static_cast<curl_off_t>(bounds.maxBytes)) == CURLE_OK;
+}
+
 }  // namespace
 
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* userData) {
@@ -84,7 +114,7 @@ int HttpPost(const std::string& url, std::string body, std::string& reply, int t
   return result;
 }
 
-int HttpDownloadToFile(const char* url, const char* path) {
+int HttpDownloadToFile(const char* url, const char* path, const DownloadBounds& bounds) {
   if (!CurlReady()) {
     fputs("init libcurl failed.", stdout);
     return -1;
@@ -96,9 +126,11 @@ int HttpDownloadToFile(const char* url, const char* path) {
     curl_easy_cleanup(curl);
     return -1;
   }
+  CappedFile target = {file, static_cast<curl_off_t>(bounds.maxBytes)};
   if (curl_easy_setopt(curl, CURLOPT_URL, url) != CURLE_OK ||
-      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFileCallback) != CURLE_OK ||
-      curl_easy_setopt(curl, CURLOPT_WRITEDATA, file) != CURLE_OK) {
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToCappedFile) != CURLE_OK ||
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &target) != CURLE_OK ||
+      !SetDownloadBounds(curl, bounds)) {
     fclose(file);
     curl_easy_cleanup(curl);
     return -1;

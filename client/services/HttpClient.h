@@ -23,8 +23,21 @@ int HttpGet(const std::string& url, std::string& reply, int timeoutSeconds);
 // is longer than 1023 bytes.
 int HttpPost(const std::string& url, std::string body, std::string& reply, int timeoutSeconds);
 
-// GET into the file at path (ANSI code page). 0 on success, -1 on failure.
-int HttpDownloadToFile(const char* url, const char* path);
+// Bounds of HttpDownloadToFile, whose address comes from the server: the
+// transfer may neither hang its caller nor fill the disk.
+struct DownloadBounds {
+  long connectTimeoutSeconds;
+  long stallSeconds;  // less than a byte a second for this long ends it
+  long totalSeconds;
+  long long maxBytes;
+};
+// Fit for the school picture.
+constexpr DownloadBounds kPictureDownloadBounds = {10, 10, 60, 16LL << 20};
+
+// GET into the file at path (ANSI code page) over http or https only, within
+// the bounds. 0 on success, -1 on failure.
+int HttpDownloadToFile(const char* url, const char* path,
+                       const DownloadBounds& bounds = kPictureDownloadBounds);
 
 // Probes the build's probe address: 0 when the network is usable.
 int CheckNetwork();

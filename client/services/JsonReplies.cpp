@@ -22,9 +22,9 @@ int HexValue(char16_t c) {
   return c - u'a' + 10;
 }
 
-// The parser decodes \u escapes into UTF-8, which the ANSI code page would
-// misread; writing non-ASCII escapes as the characters themselves keeps such
-// values intact through the code-page round trip.
+// Non-ASCII escapes written as the characters themselves. The parser would
+// refuse the whole reply for an escaped lone surrogate; resolved here, it
+// only turns its own value's character into the replacement.
 std::u16string ResolveNonAsciiEscapes(const std::u16string& text) {
   std::u16string out;
   out.reserve(text.size());
@@ -54,9 +54,12 @@ std::u16string ResolveNonAsciiEscapes(const std::u16string& text) {
   return out;
 }
 
+// The reply is parsed as the Unicode text it is: in a double-byte code page
+// many characters have "\" as their second byte, which the parser would
+// take for an escape.
 JsonTree Parse(const CDuiString& reply) {
-  std::string ansi = winapi::Narrow(ResolveNonAsciiEscapes(reply.str()), CP_THREAD_ACP);
-  return JsonTree(cJSON_Parse(ansi.c_str()), cJSON_Delete);
+  std::string utf8 = winapi::ToUtf8(ResolveNonAsciiEscapes(reply.str()));
+  return JsonTree(cJSON_Parse(utf8.c_str()), cJSON_Delete);
 }
 
 // The member of an object, matched without regard to case; null when the
@@ -66,11 +69,13 @@ const cJSON* Member(const cJSON* object, const char* name) {
   return cJSON_GetObjectItem(object, name);
 }
 
-// The value of a string member, widened from the ANSI code page.
+// The value of a string member as the ANSI code page holds it: a character
+// the code page lacks comes out as its replacement.
 bool StringMember(const cJSON* object, const char* name, CDuiString& value) {
   const cJSON* member = Member(object, name);
   if (!cJSON_IsString(member) || !member->valuestring) return false;
-  value = CDuiString(winapi::Widen(member->valuestring, CP_THREAD_ACP));
+  std::string ansi = winapi::Narrow(winapi::FromUtf8(member->valuestring), CP_THREAD_ACP);
+  value = CDuiString(winapi::Widen(ansi, CP_THREAD_ACP));
   return true;
 }
 
@@ -83,9 +88,9 @@ void CopyStringMember(const cJSON* object, const char* name, WCHAR (&field)[kUse
 
 CDuiString GetJsonValue(const CDuiString& text, const CDuiString& key) {
   JsonTree root = Parse(text);
-  std::string ansiKey = winapi::Narrow(key.str(), CP_THREAD_ACP);
+  std::string utf8Key = winapi::ToUtf8(key.str());
   CDuiString value;
-  StringMember(root.get(), ansiKey.c_str(), value);
+  StringMember(root.get(), utf8Key.c_str(), value);
   return value;
 }
 

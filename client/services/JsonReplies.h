@@ -1,6 +1,6 @@
-// Reading the courseware server's JSON replies. The reply is parsed in the
-// ANSI code page; member names match without regard to case, and only string
-// members count.
+// Reading the courseware server's JSON replies. Values come out as the ANSI
+// code page holds them; member names match without regard to case, and only
+// string members count.
 #pragma once
 
 #include <vector>

@@ -35,9 +35,9 @@ void FetchNotice(const CDuiString& userId, const ServerEndpoint& endpoint) {
 bool WriteNoticeFile(const CDuiString& path) {
   FILE* file = _wfopen(path, u"wb+");
   if (!file) return false;
-  fwrite(&g_currentNotice, sizeof(g_currentNotice), 1, file);
-  fclose(file);
-  return true;
+  bool written = fwrite(&g_currentNotice, sizeof(g_currentNotice), 1, file) == 1;
+  // The data reaches the file only when it is closed.
+  return fclose(file) == 0 && written;
 }
 
 bool ReadNoticeFile(const CDuiString& path) {

@@ -26,7 +26,8 @@ extern NoticeRecord g_storedNotice;
 void FetchNotice(const DuiLib::CDuiString& userId,
                  const ServerEndpoint& endpoint = ServicesEndpoint());
 
-// Writes the current notice; false when the file cannot be created.
+// Writes the current notice; false when the file cannot be created or
+// written whole.
 bool WriteNoticeFile(const DuiLib::CDuiString& path);
 // Reads the file into the stored notice; false when it cannot be opened.
 bool ReadNoticeFile(const DuiLib::CDuiString& path);

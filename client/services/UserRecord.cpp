@@ -2,68 +2,113 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+
+#include "CompactPassword.h"
 
 namespace {
 
 using DuiLib::CDuiString;
 
 const size_t kFieldBytes = sizeof(WCHAR) * kUserFieldLength;
-// A protected password field: this marker unit, the protected block's length
-// in bytes, then the block. A typed password never starts with U+FFFF, which
-// is no character, so a plain password written earlier is told apart.
-const WCHAR kProtectedMarker = 0xFFFF;
+// A protected password field: a marker unit, a count, then the protected
+// block. U+FFFE and U+FFFF are no characters, so a typed password never
+// starts with them and a plain password written earlier is told apart.
+// Marker U+FFFE: the block protects the password's compact form
+// (CompactPassword.h), the count is its number of characters. Marker U+FFFF
+// (the form written before the compact one, and still written for a
+// password that has no compact form): the block protects the UTF-16
+// characters, the count is the block's length in bytes.
+const WCHAR kCompactMarker = 0xFFFE;
+const WCHAR kUtf16Marker = 0xFFFF;
 const size_t kProtectedHeaderBytes = 2 * sizeof(WCHAR);
+// What protection adds to the plain bytes (winapi/crypt.h).
+const size_t kProtectionBytes = 44;
 const size_t kProtectedBlockRoom = kFieldBytes - kProtectedHeaderBytes;
 
 void Terminate(WCHAR (&field)[kUserFieldLength]) { field[kUserFieldLength - 1] = 0; }
 
+// Writes the header and the protected block of the plain bytes into
+// stored; false when they cannot be protected or do not fit.
+bool StoreProtected(WCHAR marker, size_t count, const void* plainBytes, size_t plainSize,
+                    BYTE (&stored)[kFieldBytes]) {
+  DATA_BLOB plain = {static_cast<DWORD>(plainSize),
+                     static_cast<BYTE*>(const_cast<void*>(plainBytes))};
+  DATA_BLOB sealed = {};
+  if (!CryptProtectData(&plain, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                        &sealed))
+    return false;
+  // Readers work out the block's length from the header.
+  bool fits = sealed.cbData == plainSize + kProtectionBytes && sealed.cbData <= kProtectedBlockRoom;
+  if (fits) {
+    WCHAR header[2] = {marker, static_cast<WCHAR>(count)};
+    std::memcpy(stored, header, kProtectedHeaderBytes);
+    std::memcpy(stored + kProtectedHeaderBytes, sealed.pbData, sealed.cbData);
+  }
+  LocalFree(sealed.pbData);
+  return fits;
+}
+
 // The password field as stored: the protected block of the password's
-// characters. A password whose block does not fit, or that cannot be
-// protected, is not stored at all (the field stays empty) rather than kept
-// readable.
+// compact form, or of its UTF-16 characters when it has none. A password
+// whose block does not fit, or that cannot be protected, is not stored at
+// all (the field stays empty) rather than kept readable.
 void ProtectPassword(const WCHAR (&password)[kUserFieldLength], BYTE (&stored)[kFieldBytes]) {
   std::memset(stored, 0, sizeof(stored));
   size_t length = 0;
   while (length < kUserFieldLength - 1 && password[length]) ++length;
   if (length == 0) return;
 
-  DATA_BLOB plain = {static_cast<DWORD>(length * sizeof(WCHAR)),
-                     reinterpret_cast<BYTE*>(const_cast<WCHAR*>(password))};
-  DATA_BLOB sealed = {};
-  if (!CryptProtectData(&plain, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                        &sealed))
+  if (std::optional<std::string> compact = PackPassword(std::u16string_view(password, length))) {
+    StoreProtected(kCompactMarker, length, compact->data(), compact->size(), stored);
+    SecureZeroMemory(compact->data(), compact->size());
     return;
-  if (sealed.cbData <= kProtectedBlockRoom) {
-    WCHAR header[2] = {kProtectedMarker, static_cast<WCHAR>(sealed.cbData)};
-    std::memcpy(stored, header, kProtectedHeaderBytes);
-    std::memcpy(stored + kProtectedHeaderBytes, sealed.pbData, sealed.cbData);
   }
-  LocalFree(sealed.pbData);
+  size_t plainSize = length * sizeof(WCHAR);
+  StoreProtected(kUtf16Marker, plainSize + kProtectionBytes, password, plainSize, stored);
+}
+
+// The plain bytes of a protected block, in the LocalAlloc memory of plain;
+// false when it cannot be opened (another user's, or changed).
+bool OpenProtected(BYTE* block, size_t sealedBytes, DATA_BLOB& plain) {
+  if (sealedBytes == 0 || sealedBytes > kProtectedBlockRoom) return false;
+  DATA_BLOB sealed = {static_cast<DWORD>(sealedBytes), block};
+  return CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &plain);
 }
 
 // Turns the stored field back into the plain password in place. A plain
 // field stays as it is; a protected one that cannot be opened (another
 // user's, or changed) gives the empty password.
 void UnprotectPassword(WCHAR (&field)[kUserFieldLength]) {
-  if (field[0] != kProtectedMarker) {
+  WCHAR marker = field[0];
+  if (marker != kCompactMarker && marker != kUtf16Marker) {
     Terminate(field);
     return;
   }
-  size_t sealedBytes = field[1];
+  size_t count = field[1];
   BYTE block[kProtectedBlockRoom];
   std::memcpy(block, reinterpret_cast<const BYTE*>(field) + kProtectedHeaderBytes, sizeof(block));
   std::memset(field, 0, sizeof(field));
-  if (sealedBytes == 0 || sealedBytes > kProtectedBlockRoom) return;
 
-  DATA_BLOB sealed = {static_cast<DWORD>(sealedBytes), block};
   DATA_BLOB plain = {};
-  if (!CryptUnprotectData(&sealed, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &plain))
-    return;
-  size_t units = plain.cbData / sizeof(WCHAR);
-  if (units < kUserFieldLength) std::memcpy(field, plain.pbData, units * sizeof(WCHAR));
-  std::memset(plain.pbData, 0, plain.cbData);
-  LocalFree(plain.pbData);
+  if (marker == kUtf16Marker) {
+    if (!OpenProtected(block, count, plain)) return;
+    size_t units = plain.cbData / sizeof(WCHAR);
+    if (units < kUserFieldLength) std::memcpy(field, plain.pbData, units * sizeof(WCHAR));
+  } else {
+    if (count >= kUserFieldLength ||
+        !OpenProtected(block, CompactPasswordSize(count) + kProtectionBytes, plain))
+      return;
+    std::optional<std::u16string> text = UnpackPassword(
+        std::string_view(reinterpret_cast<const char*>(plain.pbData), plain.cbData), count);
+    if (text) {
+      std::memcpy(field, text->data(), text->size() * sizeof(WCHAR));
+      SecureZeroMemory(text->data(), text->size() * sizeof(WCHAR));
+    }
+  }
+  LocalFree(plain.pbData);  // wipes the plain password
 }
 
 }  // namespace
@@ -100,10 +145,11 @@ bool WriteUserRecord(LPCWSTR path, const UserRecord& record) {
   const void* fields[] = {record.userName,  protectedPassword, record.savePass,
                           record.directUse, record.version,    record.userId,
                           record.schoolPic, record.schoolName};
-  for (const void* field : fields) fwrite(field, kFieldBytes, 1, file);
-  std::memset(protectedPassword, 0, sizeof(protectedPassword));
-  fclose(file);
-  return true;
+  bool written = true;
+  for (const void* field : fields) written = written && fwrite(field, kFieldBytes, 1, file) == 1;
+  SecureZeroMemory(protectedPassword, sizeof(protectedPassword));
+  // The data reaches the file only when it is closed.
+  return fclose(file) == 0 && written;
 }
 
 bool ReadUserRecord(LPCWSTR path, UserRecord& record) {

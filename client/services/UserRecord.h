@@ -37,5 +37,5 @@ void SetUserField(WCHAR (&field)[kUserFieldLength], const DuiLib::CDuiString& te
 // False when the file cannot be opened; then the record is unchanged. A
 // shorter file fills only what it holds.
 bool ReadUserRecord(LPCWSTR path, UserRecord& record);
-// False when the file cannot be created.
+// False when the file cannot be created or written whole.
 bool WriteUserRecord(LPCWSTR path, const UserRecord& record);

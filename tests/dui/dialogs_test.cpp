@@ -9,15 +9,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "Files.h"
 #include "MessageBoxes.h"
+#include "TempFolder.h"
 #include "display_helpers.h"
 #include "dui/UIlib.h"
 #include "winapi/paths.h"
 
 using namespace DuiLib;
 namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -75,8 +78,8 @@ TEST_F(DialogsTest, ConfirmGivesOneCancelAndCloseGiveZero) {
 }
 
 TEST_F(DialogsTest, ButtonNamesCountWhateverTheirCase) {
-  char pattern[] = "/tmp/dui_dialogs_XXXXXX";
-  fs::path folder = mkdtemp(pattern);
+  TempFolder temp("dui_dialogs_");
+  fs::path folder = temp.posix();
   fs::create_directories(folder / "Resources/skins");
   std::ofstream(folder / "Resources/skins/msg2.xml")
       << "<Window size='300,120'><HorizontalLayout><Text name='MessageText'/>"
@@ -88,7 +91,6 @@ TEST_F(DialogsTest, ButtonNamesCountWhateverTheirCase) {
   // A skin without a close button or title still works.
   WithBox(u"MsgWnd2", u"msgwnd2", [](HWND box) { return PostClick(box, u"CANCEL_btn"); });
   EXPECT_EQ(ShowMessageBox(nullptr, u"x"), 0);
-  fs::remove_all(folder);
 }
 
 TEST_F(DialogsTest, EmptyTextKeepsTheSkinsTextAndTheTitleIsSet) {
@@ -142,8 +144,8 @@ TEST_F(DialogsTest, ToastClosesItselfAfterItsTimeAndIgnoresClicks) {
 
 TEST_F(DialogsTest, ALinkOpensThroughTheShellAndTheWindowStays) {
   // The desktop's opener is a script of ours that notes what it was given.
-  char pattern[] = "/tmp/dui_opener_XXXXXX";
-  fs::path folder = mkdtemp(pattern);
+  TempFolder temp("dui_opener_");
+  fs::path folder = temp.posix();
   fs::path opened = folder / "opened.txt";
   {
     std::ofstream script(folder / "xdg-open");
@@ -167,12 +169,8 @@ TEST_F(DialogsTest, ALinkOpensThroughTheShellAndTheWindowStays) {
   });
   ShowMessageWindow(nullptr, u"消息", u"{a http://127.0.0.1:9/notice}查看通知{/a}");
   setenv("PATH", oldPath.c_str(), 1);
-  std::ifstream in(opened);
-  std::stringstream content;
-  content << in.rdbuf();
-  EXPECT_EQ(content.str(), "http://127.0.0.1:9/notice");
+  EXPECT_EQ(ReadWholeFile(opened), "http://127.0.0.1:9/notice");
   EXPECT_TRUE(stayedOpen);
-  fs::remove_all(folder);
 }
 
 TEST_F(DialogsTest, TheRealConfirmBoxClosesWithOneWhenClickedOnTheDisplay) {

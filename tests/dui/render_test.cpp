@@ -10,26 +10,14 @@
 #include <gdiplus.h>
 
 #include "dui/UIlib.h"
+#include "TempFolder.h"
 #include "test_skin.h"
 #include "winapi/paths.h"
 
 using namespace DuiLib;
+using testsupport::TempFolder;
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/dui_test_XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  std::u16string WinFile(const std::string& name) const { return winapi::WindowsPath(File(name)); }
-
- private:
-  std::string path_;
-};
 
 uint32_t Pixel(cairo_surface_t* surface, int x, int y) {
   cairo_surface_flush(surface);
@@ -51,7 +39,7 @@ void WritePng(const std::string& path, int w, int h, double r, double g, double 
 }  // namespace
 
 TEST(RenderTest, SavedPngShowsBackgroundAndText) {
-  TempDir dir;
+  TempFolder dir("dui_test_");
   CPaintManagerUI pm;
   CDialogBuilder builder;
   pm.AttachDialog(builder.Create(
@@ -60,9 +48,9 @@ TEST(RenderTest, SavedPngShowsBackgroundAndText) {
       u" text='提示：测试文字 Text'/><Control/></VerticalLayout></Window>",
       nullptr, nullptr, &pm));
   pm.Render(300, 120);
-  ASSERT_TRUE(pm.SaveToPng(dir.WinFile("window.png").c_str()));
+  ASSERT_TRUE(pm.SaveToPng(dir.windows(u"window.png").c_str()));
 
-  cairo_surface_t* png = cairo_image_surface_create_from_png(dir.File("window.png").c_str());
+  cairo_surface_t* png = cairo_image_surface_create_from_png((dir.posix() + "/window.png").c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png), 300);
   EXPECT_EQ(cairo_image_surface_get_height(png), 120);
@@ -79,9 +67,9 @@ TEST(RenderTest, SavedPngShowsBackgroundAndText) {
 }
 
 TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
-  TempDir dir;
-  WritePng(dir.File("red.png"), 24, 16, 1, 0, 0);
-  Gdiplus::Bitmap picture(dir.WinFile("red.png").c_str());
+  TempFolder dir("dui_test_");
+  WritePng((dir.posix() + "/red.png"), 24, 16, 1, 0, 0);
+  Gdiplus::Bitmap picture(dir.windows(u"red.png").c_str());
   ASSERT_EQ(picture.GetLastStatus(), Gdiplus::Ok);
   EXPECT_EQ(picture.GetWidth(), 24u);
   EXPECT_EQ(picture.GetHeight(), 16u);
@@ -89,7 +77,7 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   ASSERT_EQ(picture.GetHBITMAP(Gdiplus::Color(0), &handle), Gdiplus::Ok);
 
   // Files are found relative to the skin folder the window was built from.
-  CPaintManagerUI::SetResourcePath(winapi::WindowsPath(dir.File("")).c_str());
+  CPaintManagerUI::SetResourcePath(dir.windows().c_str());
   CPaintManagerUI pm;
   CDialogBuilder builder;
   pm.AttachDialog(builder.Create(
@@ -105,7 +93,7 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   // A missing file draws nothing until it appears.
   frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 75, 25), 0xFF000000u);
-  WritePng(dir.File("green.png"), 8, 8, 0, 1, 0);
+  WritePng((dir.posix() + "/green.png"), 8, 8, 0, 1, 0);
   frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 75, 25), 0xFF00FF00u);
 
@@ -119,16 +107,16 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
 }
 
 TEST(RenderTest, MissingOrBrokenPicturesReportAStatus) {
-  TempDir dir;
-  Gdiplus::Bitmap missing(dir.WinFile("none.png").c_str());
+  TempFolder dir("dui_test_");
+  Gdiplus::Bitmap missing(dir.windows(u"none.png").c_str());
   EXPECT_EQ(missing.GetLastStatus(), Gdiplus::FileNotFound);
   HBITMAP handle = reinterpret_cast<HBITMAP>(1);
   EXPECT_NE(missing.GetHBITMAP(Gdiplus::Color(0), &handle), Gdiplus::Ok);
   EXPECT_EQ(handle, nullptr);
-  FILE* f = fopen(dir.File("broken.jpg").c_str(), "w");
+  FILE* f = fopen((dir.posix() + "/broken.jpg").c_str(), "w");
   fputs("not a picture", f);
   fclose(f);
-  Gdiplus::Bitmap broken(dir.WinFile("broken.jpg").c_str());
+  Gdiplus::Bitmap broken(dir.windows(u"broken.jpg").c_str());
   EXPECT_EQ(broken.GetLastStatus(), Gdiplus::UnknownImageFormat);
   EXPECT_EQ(broken.GetWidth(), 0u);
 }

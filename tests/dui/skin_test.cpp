@@ -2,6 +2,7 @@
 
 #include "dui/UIlib.h"
 #include "test_skin.h"
+#include "winapi/text.h"
 
 using namespace DuiLib;
 
@@ -21,10 +22,11 @@ struct BuiltSkin {
 void ExpectRect(CControlUI* control, RECT expected) {
   ASSERT_NE(control, nullptr);
   const RECT& rc = control->GetPos();
-  EXPECT_EQ(rc.left, expected.left) << control->GetName().str().size();
-  EXPECT_EQ(rc.top, expected.top);
-  EXPECT_EQ(rc.right, expected.right);
-  EXPECT_EQ(rc.bottom, expected.bottom);
+  std::string name = winapi::ToUtf8(control->GetName().str());
+  EXPECT_EQ(rc.left, expected.left) << name;
+  EXPECT_EQ(rc.top, expected.top) << name;
+  EXPECT_EQ(rc.right, expected.right) << name;
+  EXPECT_EQ(rc.bottom, expected.bottom) << name;
 }
 
 }  // namespace

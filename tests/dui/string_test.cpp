@@ -23,6 +23,13 @@ TEST(DuiStringTest, SlicingAndSearch) {
   EXPECT_EQ(s.Find(u'q'), -1);
   EXPECT_EQ(s.Mid(100), CDuiString());
   EXPECT_EQ(s.Left(100), s);
+  // The framework's conventions for negative arguments (CStringW has its own).
+  EXPECT_EQ(s.Find(u'Z', -1), -1);
+  EXPECT_EQ(s.Find(u"Z:", 100), -1);
+  EXPECT_EQ(s.Mid(-2, 2), CDuiString(u"Z:"));
+  EXPECT_EQ(s.Mid(cut + 1, -1), CDuiString(u"client.exe"));
+  EXPECT_EQ(s.Left(-1), CDuiString());
+  EXPECT_EQ(s.Right(-1), CDuiString());
 }
 
 TEST(DuiStringTest, FormatAppendReplace) {

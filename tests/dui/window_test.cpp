@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <cairo.h>
 
+#include "TempFolder.h"
 #include "dui/UIlib.h"
 #include "dui/WinImplBase.h"
 #include "winapi/paths.h"
@@ -190,7 +192,8 @@ TEST(WindowTest, AQuitRequestEndsEveryNestedLoop) {
 TEST(WindowTest, AWindowSavesAsPng) {
   TestWindow window;
   HWND hwnd = window.Make();
-  std::string path = std::filesystem::temp_directory_path() / "dui_window_test.png";
+  testsupport::TempFolder folder("dui_window_");
+  std::string path = folder.posix() + "/window.png";
   ASSERT_TRUE(SaveWindowAsPng(hwnd, winapi::WindowsPath(path).c_str()));
   cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
@@ -200,6 +203,21 @@ TEST(WindowTest, AWindowSavesAsPng) {
   EXPECT_EQ(pixels[150 * stride + 5], 0xFF204060u);  // the root's background
   EXPECT_EQ(pixels[20 * stride + 5], 0xFFFFFFFFu);   // the "ok" button
   cairo_surface_destroy(png);
-  std::filesystem::remove(path);
   DestroyWindow(hwnd);
+}
+
+// The framework's shared state has no lock; debug builds stop a program that
+// uses it from a second thread.
+TEST(WindowTest, DebugBuildsStopAUseFromASecondThread) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in debug builds only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        CPaintManagerUI::GetInstance();
+        std::thread([] { CPaintManagerUI::GetResourcePath(); }).join();
+      },
+      "paint managers' shared state used off the UI thread");
+#endif
 }

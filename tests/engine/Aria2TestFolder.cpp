@@ -7,22 +7,20 @@
 #include <fstream>
 #include <thread>
 
+#include "Files.h"
 #include "RpcSecret.h"
 #include "winapi/paths.h"
 
 namespace enginetest {
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+namespace fs = std::filesystem;
 
 // Running, not a zombie waiting for its parent.
 bool Alive(pid_t pid) {
-  std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
   size_t close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
@@ -93,7 +91,7 @@ bool ProgramFolder::EndAria2Processes(std::chrono::milliseconds deadline) const 
 }
 
 std::vector<std::string> ArgumentsOf(pid_t pid) {
-  std::string block = ReadWhole("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string block = ReadWholeFile("/proc/" + std::to_string(pid) + "/cmdline");
   std::vector<std::string> args;
   size_t start = 0;
   while (start < block.size()) {
@@ -106,7 +104,7 @@ std::vector<std::string> ArgumentsOf(pid_t pid) {
 }
 
 std::string KernelNameOf(pid_t pid) {
-  std::string name = ReadWhole("/proc/" + std::to_string(pid) + "/comm");
+  std::string name = ReadWholeFile("/proc/" + std::to_string(pid) + "/comm");
   if (!name.empty() && name.back() == '\n') name.pop_back();
   return name;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "LocalFileServer.h"
+#include "TempFolder.h"
 
 namespace enginetest {
 
@@ -23,7 +23,7 @@ class ProgramFolder {
   ProgramFolder();
   ~ProgramFolder();
 
-  const std::string& path() const { return folder_.path(); }
+  const std::string& path() const { return folder_.posix(); }
   // "<folder>/Resources/<plugins>/binary/" in POSIX and Windows form.
   std::string Aria2Path(const std::string& plugins = "plugins") const;
   std::u16string Aria2Folder(const std::string& plugins = "plugins") const;

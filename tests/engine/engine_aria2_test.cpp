@@ -1,8 +1,6 @@
 // The client's engine (libFetchor, port 10086) against the real aria2 and a
 // local file server.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +11,16 @@
 #include <thread>
 
 #include "Aria2TestFolder.h"
+#include "ChildProcess.h"
 #include "Fetchor.h"
+#include "Files.h"
 #include "LocalFileServer.h"
+#include "TempFolder.h"
 #include "winapi/text.h"
 
-extern char** environ;
-
 namespace {
+
+using testsupport::ReadWholeFile;
 
 using namespace std::chrono_literals;
 using enginetest::ClientPort;
@@ -31,42 +32,6 @@ const long long SmallSize = 300000;
 const long long SlowSize = 4 << 20;
 const long SlowRate = 256 << 10;  // a slow download lasts ~16 s: long enough to pause
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a program to its end; its standard output, or "exit <code>" when it failed.
-std::string RunToEnd(std::vector<std::string> args, std::vector<std::string> extraEnvironment) {
-  std::vector<std::string> environment(extraEnvironment);
-  for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
-  std::vector<char*> argv, envp;
-  for (auto& arg : args) argv.push_back(arg.data());
-  for (auto& variable : environment) envp.push_back(variable.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  int output[2];
-  if (pipe(output) != 0) return "no pipe";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, output[0]);
-  pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(output[1]);
-  std::string text;
-  char buffer[256];
-  ssize_t got;
-  while (rc == 0 && (got = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, got);
-  close(output[0]);
-  if (rc != 0) return "cannot start";
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "exit " + std::to_string(status);
-  return text;
-}
-
 bool Listed(const std::vector<DLState>& states, const std::string& gid) {
   return std::any_of(states.begin(), states.end(), [&](const DLState& s) { return s.gid == gid; });
 }
@@ -75,10 +40,10 @@ class EngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     files_ = new TempFolder("vq-engine-files-");
-    testsupport::WritePatternFile(files_->path() + "/small.bin", SmallSize);
-    testsupport::WritePatternFile(files_->path() + "/slow.bin", SlowSize);
-    server_ = new LocalFileServer(files_->path());
-    slowServer_ = new LocalFileServer(files_->path(), SlowRate);
+    testsupport::WritePatternFile(files_->posix() + "/small.bin", SmallSize);
+    testsupport::WritePatternFile(files_->posix() + "/slow.bin", SlowSize);
+    server_ = new LocalFileServer(files_->posix());
+    slowServer_ = new LocalFileServer(files_->posix(), SlowRate);
   }
   static void TearDownTestSuite() {
     delete slowServer_;
@@ -167,7 +132,7 @@ TEST_F(EngineTest, StartsAria2HiddenAndDownloadsToCompletion) {
   EXPECT_EQ(state.uri, url);
   std::string fullPath = folder_.DownloadPath() + "/small.bin";
   EXPECT_EQ(state.path, fullPath.substr(10));
-  EXPECT_EQ(ReadWhole(fullPath), ReadWhole(files_->path() + "/small.bin"));
+  EXPECT_EQ(ReadWholeFile(fullPath), ReadWholeFile(files_->posix() + "/small.bin"));
   EXPECT_TRUE(Listed(engine_.GetStoppedListDLState(), gid));
   EXPECT_FALSE(Listed(engine_.GetActiveListDLState(), gid));
 }
@@ -223,7 +188,7 @@ TEST_F(EngineTest, UnfinishedDownloadKeepsItsGidAcrossARestart) {
   ASSERT_EQ(gid.size(), 16u) << gid;
   engine_.destroy();
   ASSERT_TRUE(folder_.EndAria2Processes(30s)) << "aria2 did not shut down";
-  EXPECT_NE(ReadWhole(folder_.Aria2Path() + "aria2.session").find("gid=" + gid), std::string::npos);
+  EXPECT_NE(ReadWholeFile(folder_.Aria2Path() + "aria2.session").find("gid=" + gid), std::string::npos);
 
   Start();
   DLState state = engine_.GetDLState(gid.c_str());
@@ -239,6 +204,26 @@ TEST_F(EngineTest, ConfigurationWithoutSecretTakesRequestsWithoutToken) {
   std::string gid = engine_.downLoad(server_->Url("small.bin").c_str());
   ASSERT_EQ(gid.size(), 16u) << gid;
   EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f);
+}
+
+// A hand-edited secret with a quote or a backslash must not break the
+// status query, which carries the token in its address.
+TEST_F(EngineTest, SecretsWithQuotesAndBackslashesServeEveryRequest) {
+  for (const std::string secret : {"se\"cr\"et", "back\\slash", "\\\"],\"mix"}) {
+    std::string conf = folder_.Aria2Path() + "aria2.conf";
+    std::ofstream(conf, std::ios::trunc)
+        << "rpc-listen-port=10086\nrpc-listen-all=false\nrpc-secret=" << secret << "\n";
+    ASSERT_EQ(folder_.Secret(), secret);
+    Start();
+    std::string gid = engine_.downLoad(server_->Url("small.bin").c_str());
+    ASSERT_EQ(gid.size(), 16u) << secret << ": " << gid;
+    EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f) << secret;
+    EXPECT_TRUE(Listed(engine_.GetStoppedListDLState(), gid)) << secret;
+    engine_.destroy();
+    EXPECT_TRUE(folder_.EndAria2Processes(30s)) << secret;
+    ASSERT_TRUE(testsupport::WaitForNoListener(ClientPort, 60s)) << "port 10086 stays busy";
+  }
+  started_ = false;
 }
 
 TEST_F(EngineTest, WithoutAria2EveryRequestFailsQuicklyInBand) {
@@ -272,10 +257,12 @@ TEST_F(EngineTest, ClientAndUpdaterEnginesRunSideBySideOnTheirOwnPorts) {
   ASSERT_EQ(clientGid.size(), 16u) << clientGid;
 
   std::u16string updaterFolder = folder_.Aria2Folder("plugins1");
-  std::string report = RunToEnd(
+  testsupport::RunResult probe = testsupport::RunToEnd(
       {UPDATER_ENGINE_PROBE, winapi::ToUtf8(updaterFolder), winapi::ToUtf8(folder_.DownloadFolder()),
        server_->Url("small.bin"), clientGid},
       {"VELQUIN_DEBUG_OUTPUT=" + updaterTrace});
+  ASSERT_EQ(probe.status, 0) << probe.output;
+  const std::string& report = probe.output;
   std::string updaterGid = report.substr(0, report.find('\n')).substr(4);
   ASSERT_EQ(updaterGid.size(), 16u) << report;
   EXPECT_EQ(report, "gid=" + updaterGid + "\nstatus=complete\nforeign=error\n");
@@ -288,7 +275,7 @@ TEST_F(EngineTest, ClientAndUpdaterEnginesRunSideBySideOnTheirOwnPorts) {
                                u"aria2.session\" --input-file=\"" + updaterFolder +
                                u"aria2.session\" --conf-path=\"" + updaterFolder +
                                u"aria2.conf\" --dir=\"" + downloads + u"\"\n";
-  EXPECT_EQ(ReadWhole(updaterTrace), winapi::ToUtf8(commandLine));
+  EXPECT_EQ(ReadWholeFile(updaterTrace), winapi::ToUtf8(commandLine));
   EXPECT_FALSE(std::filesystem::exists(clientTrace));
 }
 

@@ -7,16 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "Files.h"
 #include "RpcSecret.h"
+#include "TempFolder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::ReadWholeFile;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+namespace fs = std::filesystem;
 
 TEST(ProgramFolderTest, EachEngineFolderHasAria2ItsPortAndAPrivateSecret) {
   const struct {
@@ -34,7 +33,7 @@ TEST(ProgramFolderTest, EachEngineFolderHasAria2ItsPortAndAPrivateSecret) {
     fs::path conf = folder / "aria2.conf";
     EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    std::string text = ReadText(conf);
+    std::string text = ReadWholeFile(conf);
     EXPECT_NE(text.find(builds[i].portLine), std::string::npos);
     EXPECT_NE(text.find("rpc-listen-all=false\n"), std::string::npos);
     secrets[i] = ReadRpcSecret(conf.string());
@@ -45,19 +44,14 @@ TEST(ProgramFolderTest, EachEngineFolderHasAria2ItsPortAndAPrivateSecret) {
 
 class RpcSecretTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vq-secret-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Secret(const std::string& conf) {
     std::string path = dir_ + "/aria2.conf";
     std::ofstream(path) << conf;
     return ReadRpcSecret(path);
   }
 
-  std::string dir_;
+  testsupport::TempFolder folder_{"vq-secret-"};
+  const std::string dir_ = folder_.posix();
 };
 
 TEST_F(RpcSecretTest, ReadsTheLastSecretLineAndIgnoresComments) {

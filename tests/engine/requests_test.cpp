@@ -4,6 +4,7 @@
 
 #include "AriaReplies.h"
 #include "AriaRequests.h"
+#include "base64encoder.h"
 
 namespace {
 
@@ -98,6 +99,28 @@ TEST(StatusQueryTest, ParametersGoBase64ThenPercentEncoded) {
                 "WyJ0b2tlbjpzM2NyM3QiLCIyMDg5YjA1ZWNjYTNkODI5Il0%3D");
 }
 
+// A hand-edited secret may hold any byte; the query's parameters must stay
+// the JSON array aria2 expects.
+TEST(StatusQueryTest, TheTokenIsWrittenAsAJsonText) {
+  const std::string endpoint = "http://127.0.0.1:10086/jsonrpc";
+  const std::string prefix = endpoint + "?method=aria2.tellStatus&id=1&params=";
+  struct Case {
+    std::string token, params;
+  } cases[] = {
+      {"token:s3cr3t", R"(["token:s3cr3t","2089b05ecca3d829"])"},
+      {"token:a\"b", R"(["token:a\"b","2089b05ecca3d829"])"},
+      {"token:a\\b", R"(["token:a\\b","2089b05ecca3d829"])"},
+      {"token:\"],\"x", R"(["token:\"],\"x","2089b05ecca3d829"])"},
+      {"token:tab\there", R"(["token:tab\there","2089b05ecca3d829"])"},
+      {"token:\xE5\xAF\x86", "[\"token:\xE5\xAF\x86\",\"2089b05ecca3d829\"]"},
+  };
+  for (const Case& c : cases) {
+    std::string address = aria2rpc::StatusQueryAddress(endpoint, c.token, "2089b05ecca3d829");
+    ASSERT_EQ(address.rfind(prefix, 0), 0u) << c.token;
+    EXPECT_EQ(base64_decode(UrlDecode(address.substr(prefix.size()))), c.params) << c.token;
+  }
+}
+
 TEST(ReplyRuleTest, AddReplyGivesTheGidOnlyForATextResultWithoutError) {
   const struct {
     std::string reply;
@@ -128,6 +151,16 @@ TEST(ReplyRuleTest, OnlyAnErrorObjectWithATextMessageIsARefusal) {
       {"not json", false},
   };
   for (const auto& c : cases) EXPECT_EQ(RefusedWithMessage(c.reply), c.refused) << c.reply;
+}
+
+// Replies nested 200,000 deep neither give a GID nor count as a refusal.
+TEST(ReplyRuleTest, DeeplyNestedRepliesAreNoAnswer) {
+  for (const std::string unit : {"[", "{\"result\":", "{\"error\":"}) {
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) nested += unit;
+    EXPECT_EQ(AddedGid(nested), std::nullopt) << unit;
+    EXPECT_FALSE(RefusedWithMessage(nested)) << unit;
+  }
 }
 
 }  // namespace

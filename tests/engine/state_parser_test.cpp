@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,48 @@ TEST(ParseStateListTest, ArrayReplyGivesOneRecordPerElementInOrder) {
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0].gid, "2089b05ecca3d829");
   ExpectState(states[1], {"", "b", "waiting", "", 0, 0.0f}, "second element");
+}
+
+// A list reply of `count` status objects whose gids are their positions.
+std::string LongListReply(size_t count) {
+  std::string reply = R"({"id":1,"jsonrpc":"2.0","result":[)";
+  for (size_t i = 0; i < count; ++i) {
+    if (i) reply += ",";
+    reply += Status(R"("gid":")" + std::to_string(i) +
+                    R"(","status":"active","totalLength":"100","completedLength":"25")");
+  }
+  return reply + "]}";
+}
+
+// Long lists come from a broken or hostile aria2; reading them must stay
+// linear so a status query cannot block its caller for minutes.
+TEST(ParseStateListTest, LongListsAreReadWholeOrUpToTheLimit) {
+  struct Case {
+    size_t count, limit, expected;
+  } cases[] = {
+      {300000, SIZE_MAX, 300000}, {300000, 1, 1}, {60000, 2, 2}, {3, 10, 3}, {0, 1, 0}, {3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string context = std::to_string(c.count) + " limited to " + std::to_string(c.limit);
+    std::vector<DLState> states = ParseStateList(LongListReply(c.count), c.limit);
+    ASSERT_EQ(states.size(), c.expected) << context;
+    for (size_t i : {size_t{0}, c.expected / 2, c.expected - 1}) {
+      if (i >= c.expected) continue;
+      ExpectState(states[i], {"", std::to_string(i), "active", "", 100, 0.25f}, context);
+    }
+  }
+  EXPECT_EQ(ParseStateList(R"({"result":)" + FullStatus + "}", 0).size(), 0u);
+  EXPECT_EQ(ParseStateList(R"({"result":)" + FullStatus + "}", 1).size(), 1u);
+}
+
+// A reply nested 200,000 deep gives nothing and does not exhaust the stack.
+TEST(ParseStateListTest, DeeplyNestedRepliesGiveNoRecords) {
+  for (const std::string unit : {"[", "{\"result\":", "{\"result\":["}) {
+    std::string nested;
+    for (int i = 0; i < 200000; ++i) nested += unit;
+    EXPECT_TRUE(ParseStateList(nested).empty()) << unit;
+    EXPECT_TRUE(ParseStateList(nested, 1).empty()) << unit;
+  }
 }
 
 TEST(ParseStateListTest, RepliesWithoutRecords) {

@@ -2,9 +2,12 @@
 // life of the object.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+namespace testsupport {
+class ChildProcess;
+}
 
 class DemoServer {
  public:
@@ -16,7 +19,7 @@ class DemoServer {
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<testsupport::ChildProcess> server_;
   int httpPort_ = 0;
   int pushPort_ = 0;
 };

@@ -3,6 +3,8 @@ pages, its packages, its update server and its push service."""
 
 import json
 import os
+import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -16,6 +18,10 @@ import urllib.request
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                       "demo-server", "server.py")
 
+# Recording a book needs the browser layer; without a recorder the server packs
+# the plain pages and says so.
+MISSING_RECORDER = "/nonexistent/book-recorder"
+
 
 def login_block(user_id, name, encoding="gbk"):
     text = '{"command":"login","msg":{"userId":"%s","name":"%s"}}_$$\n' % (user_id, name)
@@ -23,12 +29,16 @@ def login_block(user_id, name, encoding="gbk"):
     return data + b"\0" * (256 - len(data))
 
 
-class DemoServerTest(unittest.TestCase):
+class ServerCase(unittest.TestCase):
+    """Starts a demo server with the class's server_arguments for its tests."""
+    server_arguments = []
+
     @classmethod
     def setUpClass(cls):
         cls.log = tempfile.TemporaryFile()
         cls.process = subprocess.Popen(
-            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0"],
+            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0"]
+            + cls.server_arguments,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=cls.log)
         ports = {}
         for line in cls.process.stdout:
@@ -55,6 +65,14 @@ class DemoServerTest(unittest.TestCase):
                 return reply.status, dict(reply.headers), reply.read()
         except urllib.error.HTTPError as error:
             return error.code, dict(error.headers), error.read()
+
+    def logged(self):
+        self.log.seek(0)
+        return self.log.read().decode("utf-8", errors="replace")
+
+
+class DemoServerTest(ServerCase):
+    server_arguments = ["--book-recorder", MISSING_RECORDER]
 
     def login(self, name, password, subject="by"):
         query = "userName=%s&password=%s&subject=%s" % (
@@ -90,8 +108,7 @@ class DemoServerTest(unittest.TestCase):
     def test_request_log_never_shows_a_password(self):
         self.login("teacher", "demo123")
         self.fetch("/admin/push-sessions")  # a later request, so the log is written
-        self.log.seek(0)
-        log = self.log.read().decode("utf-8", errors="replace")
+        log = self.logged()
         self.assertIn("login.action", log)
         self.assertNotIn("demo123", log)
 
@@ -120,6 +137,28 @@ class DemoServerTest(unittest.TestCase):
         self.assertEqual(headers["Content-Range"], f"bytes 6-{len(archive) - 1}/{len(archive)}")
         self.assertEqual(self.fetch("/prepare/tarskmanager!getUpdateUrl.action?bookName=bd12")[2],
                          b"null\n")
+        self.assertIn(f"book recorder {MISSING_RECORDER} cannot be run", self.logged())
+
+    def test_book_pages_keep_themselves_for_offline_use(self):
+        status, headers, files = self.fetch("/books/hm03/offline-files.js")
+        self.assertEqual(status, 200)
+        cache = re.search(r'var BOOK_CACHE = "(.*)";', files.decode()).group(1)
+        listed = json.loads(re.search(r"var BOOK_FILES = (.*);", files.decode()).group(1))
+        self.assertEqual(cache, "book-hm03-1.0.0")
+        self.assertEqual(sorted(listed), sorted(["./", "bridge.js", "cover.svg", "index.html",
+                                                 "offline-files.js", "offline.js", "page2.html",
+                                                 "style.css"]))
+        for name in listed:  # the worker's install stores each of them
+            self.assertEqual(self.fetch(urllib.parse.urljoin("/books/hm03/", name))[0], 200, name)
+        _, headers, worker = self.fetch("/books/hm03/sw.js")
+        self.assertTrue(headers["Content-Type"].startswith("application/javascript"))
+        self.assertIn(b"ignoreSearch", worker)
+        _, headers, cover = self.fetch("/books/hm03/cover.svg")
+        self.assertTrue(headers["Content-Type"].startswith("image/svg+xml"))
+        self.assertIn("数学 二年级上册", cover.decode())
+        _, _, page = self.fetch("/books/hm03/index.html")
+        for reference in ('src="cover.svg"', 'src="offline-files.js"', 'src="offline.js"'):
+            self.assertIn(reference, page.decode())
 
     def test_pages_call_the_client_bridge(self):
         expectations = {
@@ -222,6 +261,36 @@ class DemoServerTest(unittest.TestCase):
         self.assertEqual(status, 404)
         self.assertIn(b"W3C", page)
         self.assertEqual(self.fetch("/")[0], 200)
+
+
+class FailingRecorderTest(ServerCase):
+    """A recording that fails leaves the book's package to its plain pages,
+    says why, and is not tried again in the run."""
+    package_cache = tempfile.mkdtemp(prefix="velquin-packages-")
+    server_arguments = ["--book-recorder", "/bin/false", "--package-cache", package_cache]
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.package_cache, ignore_errors=True)
+
+    def test_plain_pages_are_served_when_the_recording_fails(self):
+        for _ in range(2):
+            status, _, archive = self.fetch("/packages/bd04.7z")
+            self.assertEqual(status, 200)
+            self.assertTrue(archive.startswith(b"7z\xbc\xaf\x27\x1c"))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "bd04.7z")
+            with open(path, "wb") as f:
+                f.write(archive)
+            listing = subprocess.run(["7z", "l", path], check=True, stdout=subprocess.PIPE)
+        self.assertIn(b"index.html", listing.stdout)
+        log = self.logged()
+        self.assertEqual(log.count("recording bd04"), 1, log)
+        self.assertIn("book-recorder failed (1)", log)
+        self.assertIn("bd04 is served with its plain pages", log)
+        kept = [name for _, _, names in os.walk(self.package_cache) for name in names]
+        self.assertEqual(kept, [])
 
 
 if __name__ == "__main__":

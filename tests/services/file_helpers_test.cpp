@@ -7,9 +7,11 @@
 
 #include <windows.h>
 
+#include "FakeDesktop.h"
 #include "FileHelpers.h"
-#include "fake_desktop.h"
-#include "temp_folder.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 

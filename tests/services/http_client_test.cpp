@@ -4,30 +4,27 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include <windows.h>
 
+#include "Files.h"
 #include "HttpClient.h"
+#include "TempFolder.h"
 #include "TestHttpServer.h"
-#include "temp_folder.h"
+
+using testsupport::TempFolder;
 
 namespace {
+
+using testsupport::ReadWholeFile;
 
 const char kErrorPage[] =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"><html><body>Not here</body></html>";
 
 CannedReply Reply(int status, const std::string& body, const std::string& type = "text/plain") {
   return {TestHttpServer::Response(status, body, type)};
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 TEST(HttpPost, SendsEmptyBodyWithExactlyTheThreeJsonHeaders) {
@@ -173,6 +170,49 @@ TEST(HttpDownloadToFile, AMissingFolderOrAFailedTransferGivesMinusOne) {
   EXPECT_EQ(HttpDownloadToFile(url.c_str(), path.c_str()), -1);
 }
 
+// The picture's address comes from the server: a hostile one must neither
+// hang the caller, fill the disk nor reach anything but the web.
+TEST(HttpDownloadToFile, HostileAddressesAndServersFailWithinTheBounds) {
+  TempFolder folder;
+  std::ofstream(folder.posix() + "/secret.txt") << "LOCAL SECRET";
+  const DownloadBounds tight = {2, 1, 20, 1000};
+  const std::string headersOnly = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+  const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(200000, 'x');
+  const std::string redirect =
+      "HTTP/1.1 302 Found\r\nLocation: file://" + folder.posix() +
+      "/secret.txt\r\nContent-Length: 5\r\nConnection: close\r\n\r\nmoved";
+  struct Case {
+    const char* name;
+    CannedReply reply;   // what the server sends
+    std::string target;  // the address, "" for the server's
+    int result;
+    std::string written;  // what the file holds afterwards
+  } cases[] = {
+      {"never answers", {"", true}, "", -1, ""},
+      {"stalls after the headers", {headersOnly + "abc", true}, "", -1, "abc"},
+      {"announces too much", Reply(200, std::string(1001, 'x')), "", -1, ""},
+      {"sends too much unannounced", {unannounced}, "", -1, ""},
+      {"redirects to a local file", {redirect}, "", 0, "moved"},
+      {"a local file", {}, "file://" + folder.posix() + "/secret.txt", -1, ""},
+      {"a local file in capitals", {}, "FILE://" + folder.posix() + "/secret.txt", -1, ""},
+      {"another scheme", {}, "dict://127.0.0.1:1/x", -1, ""},
+      {"exactly the cap", Reply(200, std::string(1000, 'y')), "", 0, std::string(1000, 'y')},
+  };
+  for (const Case& c : cases) {
+    TestHttpServer server([&](const RecordedRequest&) { return c.reply; });
+    std::string url = c.target.empty() ? server.Url("/school.png") : c.target;
+    std::string path = winapi::ToAnsi(folder.windows(u"school.png"));
+    EXPECT_EQ(HttpDownloadToFile(url.c_str(), path.c_str(), tight), c.result) << c.name;
+    std::string written = ReadWholeFile(folder.posix() + "/school.png");
+    if (c.written.empty()) {
+      EXPECT_EQ(written.find("LOCAL SECRET"), std::string::npos) << c.name;
+      EXPECT_LE(written.size(), 1000u) << c.name;
+    } else {
+      EXPECT_EQ(written, c.written) << c.name;
+    }
+  }
+}
+
 // The client makes requests from several threads; libcurl's global state
 // must stay in force while any of them is in a transfer.
 TEST(HttpHelpers, RequestsFromSeveralThreadsAtOnceAllSucceed) {
@@ -202,6 +242,9 @@ TEST(TextConversions, Utf8AndAnsiRoundTrips) {
   EXPECT_EQ(Utf8ToWide("\xE7\x8E\x8B \xE8\x80\x81\xE5\xB8\x88"), u"王 老师");
   EXPECT_EQ(AnsiToUtf8(winapi::ToAnsi(u"王 老师 ab")), "\xE7\x8E\x8B \xE8\x80\x81\xE5\xB8\x88 ab");
   EXPECT_EQ(AnsiToUtf8(""), "");
+  // Texts end at their first NUL; bytes that are no UTF-8 become U+FFFD.
+  EXPECT_EQ(Utf8ToWide(std::string("ab\0cd", 5)), u"ab");
+  EXPECT_EQ(Utf8ToWide("a\xFF"), u"a\uFFFD");
   // A character the ANSI code page cannot hold was lost when the text was
   // narrowed; what reaches the conversion is the replacement.
   EXPECT_EQ(AnsiToUtf8(winapi::ToAnsi(u"한")), "?");

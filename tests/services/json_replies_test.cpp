@@ -12,6 +12,11 @@ using DuiLib::CDuiString;
 
 std::u16string Field(const WCHAR* field) { return std::u16string(field); }
 
+UserRecord Prefilled() {
+  return MakeUserRecord(u"old name", u"old pwd", u"true", u"true", u"1.0.0", u"old id",
+                        u"old pic", u"old school");
+}
+
 TEST(GetJsonValue, ReadsTopLevelStringMembersOnly) {
   struct Case {
     std::u16string reply;
@@ -46,16 +51,24 @@ TEST(GetJsonValue, ReadsTopLevelStringMembersOnly) {
 TEST(GetJsonValue, SurvivesDeepNestingAndHugeValues) {
   std::u16string deep(100000, u'[');
   EXPECT_EQ(GetJsonValue(deep, u"x"), u"");
+  for (const std::u16string& unit : {std::u16string(u"["), std::u16string(u"{\"user\":"),
+                                     std::u16string(u"{\"books\":[")}) {
+    std::u16string nested;
+    for (int i = 0; i < 200000; ++i) nested += unit;
+    EXPECT_EQ(GetJsonValue(nested, u"user"), u"");
+    UserRecord record = Prefilled();
+    ParseLoginReply(nested, record);
+    EXPECT_EQ(Field(record.userName), u"old name");
+    std::vector<BookInfo> books(12);
+    ParseBookList(nested, books);
+    EXPECT_EQ(books.size(), 12u);
+  }
 
   std::u16string value(10 * 1024 * 1024, u'a');
   EXPECT_EQ(GetJsonValue(u"{\"content\":\"" + value + u"\"}", u"content").GetLength(),
             static_cast<int>(value.size()));
 }
 
-UserRecord Prefilled() {
-  return MakeUserRecord(u"old name", u"old pwd", u"true", u"true", u"1.0.0", u"old id",
-                        u"old pic", u"old school");
-}
 
 TEST(ParseLoginReply, FillsTheUserAndLeavesWhatTheReplyLacks) {
   struct Case {
@@ -161,6 +174,44 @@ TEST(ParseBookList, ElementsThatAreNotObjectsGiveEmptyBooks) {
   for (const BookInfo& book : books) {
     EXPECT_FALSE(book.hasName);
     EXPECT_EQ(book.name, u"");
+  }
+}
+
+// Characters whose second byte in the ANSI code page is "\" ("錦" is E5 5C),
+// once raw and once escaped: the rest of the reply must read as before.
+TEST(JsonReplies, CharactersWithABackslashByteKeepTheWholeReply) {
+  struct Case {
+    std::u16string written;  // the character as the reply carries it
+    std::u16string value;    // what the caller gets
+  } cases[] = {
+      {u"錦", u"錦"},         {u"誠", u"誠"},         {u"運", u"運"},
+      {u"謀", u"謀"},         {u"禱", u"禱"},         {u"\\u9326", u"錦"},
+      {u"\\u8AA0", u"誠"},    {u"\\u904b", u"運"},    {u"王", u"王"},
+  };
+  for (const Case& c : cases) {
+    std::string label = winapi::ToUtf8(c.written);
+    std::u16string signIn = u"{\"success\":true,\"user\":{\"id\":\"7\",\"pwd\":\"p\",\"name\":\"" +
+                            c.written + u"老师\",\"school\":{\"schoolName\":\"" + c.written +
+                            u"中学\",\"pic\":\"http://h/s.png\"}},\"books\":[{\"name\":\"by01\","
+                            u"\"version\":\"" + c.written + u"\",\"path\":\"http://h/by01/\"}]}";
+    UserRecord record = Prefilled();
+    ParseLoginReply(signIn, record);
+    EXPECT_EQ(Field(record.userName), c.value + u"老师") << label;
+    EXPECT_EQ(Field(record.schoolName), c.value + u"中学") << label;
+    EXPECT_EQ(Field(record.userId), u"7") << label;
+    EXPECT_EQ(Field(record.schoolPic), u"http://h/s.png") << label;
+
+    std::vector<BookInfo> books = TwelveBooks();
+    ParseBookList(signIn, books);
+    ASSERT_EQ(books.size(), 1u) << label;
+    EXPECT_EQ(books[0].version, c.value) << label;
+    EXPECT_EQ(books[0].path, u"http://h/by01/") << label;
+
+    std::u16string notice = u"{\"title\":\"" + c.written + u"\",\"id\":\"3\",\"content\":\"a" +
+                            c.written + u"\\\\b\\\"c\"}";
+    EXPECT_EQ(GetJsonValue(notice, u"title"), c.value) << label;
+    EXPECT_EQ(GetJsonValue(notice, u"id"), u"3") << label;
+    EXPECT_EQ(GetJsonValue(notice, u"content"), u"a" + c.value + u"\\b\"c") << label;
   }
 }
 

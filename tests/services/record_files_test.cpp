@@ -3,25 +3,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <windows.h>
 
 #include "ClientVersion.h"
+#include "Files.h"
 #include "NoticeRecord.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "UserRecord.h"
-#include "scoped_env.h"
-#include "temp_folder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using testsupport::ReadWholeFile;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -62,7 +59,7 @@ TEST_F(RecordFiles, UserRecordIsStoredWithTheProtectedPassword) {
   const std::u16string password = u"secret+&密码";
   ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(password)));
 
-  std::string file = ReadBytes(PosixPath("userCfg.dat"));
+  std::string file = ReadWholeFile(PosixPath("userCfg.dat"));
   ASSERT_EQ(file.size(), 4160u);
   EXPECT_EQ(file.find(Utf16Bytes(u"secret")), std::string::npos);
   EXPECT_EQ(file.find("secret"), std::string::npos);
@@ -85,9 +82,29 @@ TEST_F(RecordFiles, APlainPasswordWrittenEarlierIsStillRead) {
   EXPECT_EQ(Field(read.schoolName), u"光明小学");
 }
 
+// The protected form written before the compact one: U+FFFF, the block's
+// length in bytes, the protected UTF-16 characters.
+TEST_F(RecordFiles, AUtf16ProtectedPasswordWrittenEarlierIsStillRead) {
+  const std::u16string password = u"old-secret密码";
+  DATA_BLOB plain = {static_cast<DWORD>(password.size() * 2),
+                     reinterpret_cast<BYTE*>(const_cast<char16_t*>(password.data()))};
+  DATA_BLOB sealed = {};
+  ASSERT_TRUE(CryptProtectData(&plain, nullptr, nullptr, nullptr, nullptr, 0, &sealed));
+  UserRecord earlier = Teacher(u"");
+  earlier.password[0] = 0xFFFF;
+  earlier.password[1] = static_cast<WCHAR>(sealed.cbData);
+  std::memcpy(&earlier.password[2], sealed.pbData, sealed.cbData);
+  LocalFree(sealed.pbData);
+  WriteBytes(PosixPath("userCfg.dat"), std::string(reinterpret_cast<char*>(&earlier), sizeof(earlier)));
+  UserRecord read = MakeDefaultUserRecord();
+  ASSERT_TRUE(ReadUserRecord(Path(u"userCfg.dat").c_str(), read));
+  EXPECT_EQ(Field(read.password), password);
+  EXPECT_EQ(Field(read.schoolName), u"光明小学");
+}
+
 TEST_F(RecordFiles, AProtectedPasswordOfAnotherKeyOrChangedReadsAsEmpty) {
   ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(u"secret")));
-  std::string file = ReadBytes(PosixPath("userCfg.dat"));
+  std::string file = ReadWholeFile(PosixPath("userCfg.dat"));
   file[520 + 30] ^= 0x55;  // inside the protected block
   WriteBytes(PosixPath("changed.dat"), file);
   UserRecord read = Teacher(u"before");
@@ -102,26 +119,46 @@ TEST_F(RecordFiles, AProtectedPasswordOfAnotherKeyOrChangedReadsAsEmpty) {
   EXPECT_EQ(Field(other.password), u"");
 }
 
-TEST_F(RecordFiles, PasswordsUpToTheProtectedRoomRoundTripLongerOnesAreNotKept) {
-  // The protected block adds 44 bytes and the field keeps 4 for its header.
-  const size_t room = (520 - 4 - 44) / 2;
-  for (size_t length : {size_t{1}, room, room + 1, size_t{259}, size_t{300}}) {
-    std::u16string password(length, u'p');
-    UserRecord record = Teacher(password);
-    ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), record));
-    ASSERT_EQ(ReadBytes(PosixPath("userCfg.dat")).size(), 4160u);
+// Every password the sign-in can send (a text of code page 936) comes back
+// whole up to the field's 259 characters, whatever its characters. Others
+// fit as UTF-16 while the protected block does (236 characters) and are
+// not kept beyond.
+TEST_F(RecordFiles, EveryCodePagePasswordOfTheFieldsLengthRoundTrips) {
+  // Both ends of the code page's codes: 0x01, 0x80, 0x8140 and 0xFE4F, the
+  // last one it assigns.
+  std::u16string ends = winapi::Widen(std::string("\x01\x80\x81\x40\xFE\x4F", 6), 936);
+  ASSERT_EQ(ends.size(), 4u);
+  std::u16string mixed;
+  while (mixed.size() < 259) mixed += u"a书" + ends + u"€ 齄";
+  std::u16string emoji;  // two units each, no code in code page 936
+  while (emoji.size() < 236) emoji += u"\U0001F600";
+  const struct {
+    const char* what;
+    std::u16string password;
+    bool kept;
+  } cases[] = {
+      {"one character", u"p", true},
+      {"259 ASCII", std::u16string(259, u'p'), true},
+      {"259 Chinese", std::u16string(259, u'书'), true},
+      {"259 of the highest code", std::u16string(259, ends.back()), true},
+      {"259 mixed", mixed.substr(0, 259), true},
+      {"236 units without a code", emoji, true},
+      {"237 units without a code", u"p" + emoji, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(c.password)));
+    ASSERT_EQ(ReadWholeFile(PosixPath("userCfg.dat")).size(), 4160u);
     UserRecord read = MakeDefaultUserRecord();
     ASSERT_TRUE(ReadUserRecord(Path(u"userCfg.dat").c_str(), read));
-    std::u16string expected = length <= room ? password : u"";
-    EXPECT_EQ(Field(read.password), expected) << length;
-    EXPECT_EQ(Field(read.schoolName), u"光明小学");
+    EXPECT_EQ(Field(read.password), c.kept ? c.password : u"") << c.what;
+    EXPECT_EQ(Field(read.schoolName), u"光明小学") << c.what;
   }
 }
 
 TEST_F(RecordFiles, ShortAndMissingUserFiles) {
   UserRecord full = Teacher(u"secret");
   ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), full));
-  std::string file = ReadBytes(PosixPath("userCfg.dat"));
+  std::string file = ReadWholeFile(PosixPath("userCfg.dat"));
 
   struct Case {
     size_t length;
@@ -156,6 +193,8 @@ TEST_F(RecordFiles, ShortAndMissingUserFiles) {
   EXPECT_FALSE(ReadUserRecord(Path(u"missing.dat").c_str(), untouched));
   EXPECT_EQ(Field(untouched.password), u"x");
   EXPECT_FALSE(WriteUserRecord(Path(u"no-folder\\userCfg.dat").c_str(), untouched));
+  // A disk that takes nothing: the write fails although the file opened.
+  EXPECT_FALSE(WriteUserRecord(u"Z:\\dev\\full", untouched));
 }
 
 // The notice of the signed-in user, from a server and through its file.
@@ -211,7 +250,7 @@ TEST_F(NoticeFiles, OverlongNoticeFieldsAreCut) {
 TEST_F(NoticeFiles, TheFileHoldsTheWholeRecordWithItsReservedBytes) {
   Fetch("{\"title\":\"t\",\"id\":\"3\",\"content\":\"c\"}");
   ASSERT_TRUE(WriteNoticeFile(Path(u"teacher_msg.dat")));
-  std::string file = ReadBytes(PosixPath("teacher_msg.dat"));
+  std::string file = ReadWholeFile(PosixPath("teacher_msg.dat"));
   ASSERT_EQ(file.size(), 2192u);
   EXPECT_EQ(file.substr(40, 4), Utf16Bytes(u"3") + std::string(2, '\0'));
   EXPECT_EQ(file.substr(2128, 2), Utf16Bytes(u"0"));
@@ -223,6 +262,7 @@ TEST_F(NoticeFiles, TheFileHoldsTheWholeRecordWithItsReservedBytes) {
 
   EXPECT_FALSE(ReadNoticeFile(Path(u"missing_msg.dat")));
   EXPECT_FALSE(WriteNoticeFile(Path(u"no-folder\\teacher_msg.dat")));
+  EXPECT_FALSE(WriteNoticeFile(u"Z:\\dev\\full"));
 }
 
 TEST_F(NoticeFiles, AShortOrUnterminatedFileStaysWithinItsFields) {

@@ -1,13 +1,18 @@
-// Test helpers shared by tests, demos and benchmarks: a local HTTP file
-// server, port polling with a deadline, and temporary folders.
+// A local HTTP file server for tests, demos and benchmarks, and port polling
+// with a deadline.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <memory>
 #include <string>
 
+// What its users serve: generated files in a temporary folder.
+#include "Files.h"
+#include "TempFolder.h"
+
 namespace testsupport {
+
+class ChildProcess;
 
 // Serves the files of `root` on 127.0.0.1 (an ephemeral port) for the
 // lifetime of the object, throttled to `bytesPerSecond` when it is not 0.
@@ -24,8 +29,7 @@ class LocalFileServer {
   std::string Url(const std::string& name) const;
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;  // closing it ends the server
+  std::unique_ptr<ChildProcess> server_;  // closing its input ends it
   int port_ = 0;
 };
 
@@ -34,22 +38,5 @@ class LocalFileServer {
 bool WaitForListener(int port, std::chrono::milliseconds deadline);
 // Polls until nothing accepts connections on 127.0.0.1:port.
 bool WaitForNoListener(int port, std::chrono::milliseconds deadline);
-
-// A new folder under /tmp whose name starts with `prefix` (which may hold
-// blanks and non-ASCII characters); removed with its contents at the end.
-class TempFolder {
- public:
-  explicit TempFolder(const std::string& prefix);
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Writes `size` bytes of a repeatable pseudo-random pattern to `path`.
-void WritePatternFile(const std::string& path, long long size);
 
 }  // namespace testsupport

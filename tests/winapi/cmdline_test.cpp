@@ -25,8 +25,14 @@ TEST(CommandLineTest, SplitTable) {
       {u"p \"a\"\"b\"", {u"p", u"a\"b"}},        // doubled quote inside quotes
       {u"C:\\dir\\prog.exe \\\"x", {u"C:\\dir\\prog.exe", u"\"x"}},
       {u"", {}},
+      // The C runtime's documented examples, after a program name.
+      {u"p \"abc\" d e", {u"p", u"abc", u"d", u"e"}},
+      {u"p a\\\\\\b d\"e f\"g h", {u"p", u"a\\\\\\b", u"de fg", u"h"}},
+      {u"p a\\\\\\\"b c d", {u"p", u"a\\\"b", u"c", u"d"}},
+      {u"p a\\\\\\\\\"b c\" d e", {u"p", u"a\\\\b c", u"d", u"e"}},
+      {u"p a\"b\"\" c d", {u"p", u"ab\" c d"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(winapi::SplitCommandLine(c.line), c.args) << "line";
+  for (const auto& c : cases) EXPECT_EQ(winapi::SplitCommandLine(c.line), c.args) << winapi::ToUtf8(c.line);
 }
 
 TEST(CommandLineTest, QuoteArgumentRoundTrips) {
@@ -34,7 +40,7 @@ TEST(CommandLineTest, QuoteArgumentRoundTrips) {
                                     u"sp ace\\", u"-dash", u"\\\\\"mix\" ed\\\\"};
   for (const auto& s : samples) {
     Args args = winapi::SplitArguments(winapi::QuoteArgument(s));
-    ASSERT_EQ(args.size(), 1u);
+    ASSERT_EQ(args.size(), 1u) << winapi::ToUtf8(s);
     EXPECT_EQ(args[0], s);
   }
 }

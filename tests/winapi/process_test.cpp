@@ -2,28 +2,20 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include <windows.h>
 
+#include "Files.h"
+#include "TempFolder.h"
 #include "process_object.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::ReadWholeFile;
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vq-process-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
   // Starts /bin/sh with a script, waits for it, and returns what it wrote.
   bool Run(std::u16string commandLine, DWORD flags, std::u16string directory = u"") {
     STARTUPINFOW si = {};
@@ -42,7 +34,8 @@ class ProcessTest : public ::testing::Test {
     return true;
   }
 
-  std::string dir_;
+  testsupport::TempFolder folder_{"vq-process-"};
+  const std::string dir_ = folder_.posix();
 };
 
 TEST_F(ProcessTest, ArgumentsArriveSplitAndMappedPathsInPosixForm) {
@@ -50,7 +43,7 @@ TEST_F(ProcessTest, ArgumentsArriveSplitAndMappedPathsInPosixForm) {
   std::u16string line = u"sh -c \"printf '%s|' \\\"$0\\\" \\\"$@\\\" > " + winapi::FromUtf8(out) +
                         u"\" first \"two words\" --dir=\"Z:\\tmp\\a b\" Z:\\x\\y C:\\keep";
   ASSERT_TRUE(Run(line, CREATE_NO_WINDOW));
-  EXPECT_EQ(ReadFile(out), "first|two words|--dir=/tmp/a b|/x/y|C:\\keep|");
+  EXPECT_EQ(ReadWholeFile(out), "first|two words|--dir=/tmp/a b|/x/y|C:\\keep|");
 }
 
 TEST_F(ProcessTest, ArgumentsAreNeverInterpretedByAShell) {
@@ -59,12 +52,12 @@ TEST_F(ProcessTest, ArgumentsAreNeverInterpretedByAShell) {
                         u"\" \"$(touch " + winapi::WindowsPath(dir_) + u"\\pwned);x\"";
   ASSERT_TRUE(Run(line, CREATE_NO_WINDOW));
   EXPECT_NE(access((dir_ + "/pwned").c_str(), F_OK), 0);
-  EXPECT_NE(ReadFile(out).find("$(touch"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(out).find("$(touch"), std::string::npos);
 }
 
 TEST_F(ProcessTest, CurrentDirectoryIsHonoured) {
   ASSERT_TRUE(Run(u"sh -c \"pwd > here.txt\"", 0, winapi::WindowsPath(dir_)));
-  EXPECT_EQ(ReadFile(dir_ + "/here.txt"), dir_ + "\n");
+  EXPECT_EQ(ReadWholeFile(dir_ + "/here.txt"), dir_ + "\n");
 }
 
 TEST_F(ProcessTest, MissingProgramFailsWithFileNotFound) {
@@ -89,7 +82,7 @@ TEST(DebugOutputTest, WritesToTheNamedFile) {
   setenv("VELQUIN_DEBUG_OUTPUT", pattern, 1);
   OutputDebugStringW(u"启动 trace\n");
   unsetenv("VELQUIN_DEBUG_OUTPUT");
-  EXPECT_EQ(ReadFile(pattern), "启动 trace\n");
+  EXPECT_EQ(ReadWholeFile(pattern), "启动 trace\n");
   std::remove(pattern);
 }
 

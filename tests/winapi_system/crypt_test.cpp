@@ -1,12 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include <windows.h>
 
-#include "scoped_env.h"
-#include "temp_folder.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 
@@ -90,6 +100,74 @@ TEST_F(CryptTest, KeyOthersCanReadIsNotUsed) {
   DATA_BLOB out{};
   EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// Protects one byte; the last error, or ERROR_SUCCESS. A pipe planted at the
+// key's name would block a reader forever: a watchdog that opens its other
+// end unblocks the call, and is counted as a failure.
+DWORD ProtectOnce(const std::string& keyFile, bool& blocked) {
+  std::promise<DWORD> done;
+  std::future<DWORD> result = done.get_future();
+  std::thread call([&] {
+    DATA_BLOB in{1, reinterpret_cast<BYTE*>(const_cast<char*>("x"))};
+    DATA_BLOB out{};
+    BOOL ok = CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    LocalFree(out.pbData);
+    done.set_value(error);
+  });
+  blocked = result.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+  if (blocked) close(open(keyFile.c_str(), O_WRONLY | O_NONBLOCK));
+  call.join();
+  return result.get();
+}
+
+TEST_F(CryptTest, KeysAndFoldersOthersCouldPlantOrChangeAreRefused) {
+  const std::string folder = temp_.posix() + "/config/velquin";
+  const std::string goodKey = temp_.posix() + "/good.key";
+  {
+    std::ofstream(goodKey) << std::string(32, 'k');
+    chmod(goodKey.c_str(), 0600);
+  }
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& key)> plant;
+    DWORD error;
+  } cases[] = {
+      {"a fresh folder", [](const std::string&) {}, ERROR_SUCCESS},
+      {"a pipe at the key's name", [](const std::string& key) { mkfifo(key.c_str(), 0600); },
+       ERROR_ACCESS_DENIED},
+      {"a folder at the key's name", [](const std::string& key) { mkdir(key.c_str(), 0700); },
+       ERROR_ACCESS_DENIED},
+      {"a link to a good key",
+       [&](const std::string& key) { symlink(goodKey.c_str(), key.c_str()); }, ERROR_ACCESS_DENIED},
+      {"a key others can read", [&](const std::string& key) {
+         std::ofstream(key) << std::string(32, 'k');
+         chmod(key.c_str(), 0640);
+       }, ERROR_ACCESS_DENIED},
+      {"a folder all can write", [&](const std::string&) { chmod(folder.c_str(), 0777); },
+       ERROR_ACCESS_DENIED},
+      {"a folder the group can write", [&](const std::string&) { chmod(folder.c_str(), 0770); },
+       ERROR_ACCESS_DENIED},
+      {"a shared folder with the sticky bit", [&](const std::string&) { chmod(folder.c_str(), 01777); },
+       ERROR_ACCESS_DENIED},
+      {"a folder others can only read", [&](const std::string&) { chmod(folder.c_str(), 0755); },
+       ERROR_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(temp_.posix() + "/config");
+    std::filesystem::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    c.plant(KeyFile());
+    bool blocked = false;
+    EXPECT_EQ(ProtectOnce(KeyFile(), blocked), c.error) << c.name;
+    EXPECT_FALSE(blocked) << c.name;
+    struct stat info;
+    if (c.error != ERROR_SUCCESS && lstat(KeyFile().c_str(), &info) == 0) {
+      EXPECT_FALSE(S_ISREG(info.st_mode) && info.st_size == 32 && (info.st_mode & 077) == 0)
+          << c.name << ": no key is made in its place";
+    }
+  }
 }
 
 TEST_F(CryptTest, BadArgumentsFail) {

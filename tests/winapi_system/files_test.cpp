@@ -2,15 +2,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
-#include "temp_folder.h"
+#include "Files.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 
@@ -76,6 +81,101 @@ TEST(FilesTest, BadPathsFailTheWindowsWay) {
   }
 }
 
+// The names on disk in a folder, sorted; removes them.
+std::vector<std::string> TakeNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(entry.path().string().substr(folder.size() + 1));
+  std::sort(names.begin(), names.end());
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry);
+  return names;
+}
+
+// Names Windows reads otherwise than a POSIX file system would: a caller
+// must get the file Windows would give, or the failure.
+TEST(FilesTest, NamesAreReadAsWindowsReadsThem) {
+  TempFolder temp;
+  struct Case {
+    std::u16string name;  // under the temporary folder
+    bool opens;
+    std::vector<std::string> onDisk;
+  } cases[] = {
+      {u"f.txt.", true, {"f.txt"}},
+      {u"f.txt ", true, {"f.txt"}},
+      {u"f.txt. . .", true, {"f.txt"}},
+      {u"f..txt", true, {"f..txt"}},
+      {u"sub.\\f.txt", true, {"sub", "sub/f.txt"}},
+      {u"NUL", true, {}},
+      {u"nul.txt", true, {}},
+      {u"Nul .log", true, {}},
+      {u"sub\\NUL", true, {"sub"}},
+      {u"NULL", true, {"NULL"}},
+      {u"CON", false, {}},
+      {u"prn.txt", false, {}},
+      {u"aux", false, {}},
+      {u"COM1", false, {}},
+      {u"lpt9.log", false, {}},
+      {u"COM10", true, {"COM10"}},
+      {u"a\xD800", false, {}},
+      {u"a\xDC00", false, {}},
+      {u"\xDE00" u"b", false, {}},
+      {u"a\xD83D\xDE00", true, {"a\xF0\x9F\x98\x80"}},
+  };
+  for (const Case& c : cases) {
+    std::string label = winapi::ToUtf8(c.name);
+    if (c.name.rfind(u"sub", 0) == 0) {
+      ASSERT_TRUE(CreateDirectoryW(temp.windows(c.name.substr(0, c.name.find(u'\\'))).c_str(), nullptr))
+          << label;
+    }
+    FILE* file = _wfopen(temp.windows(c.name).c_str(), u"wb");
+    EXPECT_EQ(file != nullptr, c.opens) << label;
+    if (file) {
+      EXPECT_EQ(fputs("data", file), 1) << label;
+      fclose(file);
+    }
+    EXPECT_EQ(TakeNames(temp.posix()), c.onDisk) << label;
+  }
+
+  // Every other call refuses what it cannot reach.
+  struct Refused {
+    std::u16string name;
+    DWORD error;
+  } refused[] = {{u"COM1", ERROR_FILE_NOT_FOUND},
+                 {u"aux.txt", ERROR_FILE_NOT_FOUND},
+                 {u"CON", ERROR_FILE_NOT_FOUND},
+                 {u"a\xD800", ERROR_INVALID_NAME}};
+  for (const Refused& r : refused) {
+    std::u16string path = temp.windows(r.name);
+    std::string label = winapi::ToUtf8(r.name);
+    EXPECT_FALSE(CreateDirectoryW(path.c_str(), nullptr)) << label;
+    EXPECT_EQ(GetLastError(), r.error) << label;
+    EXPECT_FALSE(DeleteFileW(path.c_str())) << label;
+    EXPECT_EQ(GetLastError(), r.error) << label;
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES) << label;
+    EXPECT_EQ(TakeNames(temp.posix()), std::vector<std::string>{}) << label;
+  }
+}
+
+// Windows takes a path of up to 259 characters and refuses one of 260.
+TEST(FilesTest, PathsUpTo259CharactersAreTaken) {
+  TempFolder temp;
+  std::u16string folder = temp.windows() + u"\\";
+  for (size_t length : {size_t{258}, size_t{259}, size_t{260}, size_t{261}}) {
+    std::u16string path = folder + std::u16string(length - folder.size(), u'n');
+    bool fits = length < MAX_PATH;
+    SetLastError(0);
+    EXPECT_EQ(CreateDirectoryW(path.c_str(), nullptr) != FALSE, fits) << length;
+    if (!fits) {
+      EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE) << length;
+    }
+    EXPECT_EQ(RemoveDirectoryW(path.c_str()) != FALSE, fits) << length;
+    FILE* file = _wfopen(path.c_str(), u"wb");
+    EXPECT_EQ(file != nullptr, fits) << length;
+    if (file) fclose(file);
+    EXPECT_EQ(TakeNames(temp.posix()).size(), fits ? 1u : 0u) << length;
+  }
+}
+
 TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   TempFolder temp;
   std::u16string file = temp.windows(u"rec.dat");
@@ -91,8 +191,7 @@ TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   ASSERT_NE(f, nullptr);
   fputs("X", f);
   fclose(f);
-  std::ifstream in(temp.posix() + "/rec.dat");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Xbc");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/rec.dat"), "Xbc");
 
   // Narrow paths are in the ANSI code page: "书" is CA E9 in GBK.
   std::string narrowFolder = winapi::ToAnsi(temp.windows(u"书"));

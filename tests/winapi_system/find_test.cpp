@@ -11,7 +11,9 @@
 #include <atlmfc/CFileFind.h>
 #include <windows.h>
 
-#include "temp_folder.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 

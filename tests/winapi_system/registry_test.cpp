@@ -7,8 +7,10 @@
 
 #include <windows.h>
 
-#include "fake_desktop.h"
-#include "temp_folder.h"
+#include "FakeDesktop.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 

@@ -9,8 +9,10 @@
 #include <windows.h>
 
 #include "fifo_reader.h"
-#include "scoped_env.h"
-#include "temp_folder.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 
@@ -52,6 +54,9 @@ TEST_F(ShellExecuteTest, ProgramGetsExactlyTheIntendedArguments) {
       // Given as options, they stay options; an address in quotes never becomes one.
       {u"-v --flag=1 \"--remote-debugging-port=9\" \"-\"", {"-v", "--flag=1", "./--remote-debugging-port=9", "./-"}},
       {u"Z:\\tmp\\书.7z --dir=Z:\\tmp", {"/tmp/书.7z", "--dir=/tmp"}},
+      // No shell runs: its metacharacters arrive as plain text.
+      {u"; touch x | echo $(id) `id` > out & * ~ $HOME \"a;b|c\"",
+       {";", "touch", "x", "|", "echo", "$(id)", "`id`", ">", "out", "&", "*", "~", "$HOME", "a;b|c"}},
   };
   for (const Case& c : cases) {
     HINSTANCE result = ShellExecuteW(nullptr, u"open", program_.c_str(), c.parameters,

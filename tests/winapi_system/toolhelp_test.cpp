@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
-#include "temp_folder.h"
+#include "TempFolder.h"
+
+using testsupport::TempFolder;
 
 namespace {
 

@@ -110,6 +110,11 @@ TEST(CStringTest, TheMembersTheClientUses) {
   EXPECT_EQ(text.Mid(3, 2), u"05");
   EXPECT_EQ(text.Mid(99), u"");
   EXPECT_EQ(text.Right(1), u"G");
+  // MFC's conventions for negative arguments (CDuiString has its own).
+  EXPECT_EQ(text.Find(u'1', -5), 0);
+  EXPECT_EQ(text.Mid(-1, 2), u"12");
+  EXPECT_EQ(text.Mid(3, -1), u"");
+  EXPECT_EQ(text.Right(-1), u"");
   CString path(u"Z:\\opt\\vq\\Velquin.exe");
   EXPECT_EQ(path.Left(path.ReverseFind(u'\\')) + u"\\dummy_cmd.exe", u"Z:\\opt\\vq\\dummy_cmd.exe");
   CString root(u'Z');

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
+#include "TempFolder.h"
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/winapi-window-tests-XXXXXX";
-  if (mkdtemp(folder)) setenv("XDG_RUNTIME_DIR", folder, 1);
+  testsupport::TempFolder runtime("winapi-window-tests-");
+  if (!runtime.posix().empty()) setenv("XDG_RUNTIME_DIR", runtime.posix().c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
-  int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return result;
+  return RUN_ALL_TESTS();
 }

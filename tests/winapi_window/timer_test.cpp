@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "test_window.h"
 
@@ -41,6 +42,12 @@ TEST(Timers, WindowTimerAndTimerProcFireAtTheirPeriods) {
   DestroyWindow(window);
 }
 
+// A 200 ms timer set at t0 and a thread busy for 450 ms: the timer fires
+// once for the missed ticks, then at t0 + 600 on its grid. A second timer of
+// 175 ms set after that first tick is due at t0 + 625 or later, so on the
+// grid the busy timer comes next; made-up ticks would bring it twice first,
+// and a period counted from the late tick (t0 + 650 or later) after the
+// second timer. The order holds however late the thread runs.
 TEST(Timers, BusyThreadGetsOneTickAndTheTimerKeepsItsGrid) {
   HWND window = MakeWindow(nullptr);
   SetTimer(window, 2, 200, nullptr);
@@ -50,7 +57,11 @@ TEST(Timers, BusyThreadGetsOneTickAndTheTimerKeepsItsGrid) {
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
   EXPECT_EQ(msg.wParam, 2u);
-  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+  SetTimer(window, 3, 175, nullptr);
+  std::vector<WPARAM> next;
+  while (next.size() < 2 && GetMessageW(&msg, nullptr, 0, 0))
+    if (msg.message == WM_TIMER) next.push_back(msg.wParam);
+  EXPECT_EQ(next, (std::vector<WPARAM>{2, 3}));
   DestroyWindow(window);
 }
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "test_window.h"
 
 using test::MakeWindow;
@@ -248,12 +251,26 @@ TEST(Window, TopmostAndZOrder) {
   for (HWND hwnd : {back, front, toast}) DestroyWindow(hwnd);
 }
 
-TEST(Window, ScreenHasASize) {
-  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
-  EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+// The screen is the display's when there is one, else a virtual 1920 x 1080;
+// the work area is the whole screen. The size is read once per process, so
+// the case without a display runs in a second one.
+TEST(Window, ScreenIsTheDisplaysOrAVirtualFullHdOne) {
+  testsupport::RunResult headless = testsupport::RunToEnd({WINDOW_PROBE_PATH, "screen"}, {"DISPLAY"});
+  EXPECT_EQ(headless.status, 0);
+  EXPECT_EQ(headless.output, "1920 1080 0 0 1920 1080\n");
+
+  testsupport::RunResult here = testsupport::RunToEnd({WINDOW_PROBE_PATH, "screen"});
+  int cx = 0, cy = 0;
+  ASSERT_EQ(std::sscanf(here.output.c_str(), "%d %d", &cx, &cy), 2) << here.output;
+  EXPECT_EQ(cx, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(cy, GetSystemMetrics(SM_CYSCREEN));
+  if (!std::getenv("DISPLAY")) {
+    EXPECT_EQ(here.output, headless.output);
+  }
   RECT work;
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
-  EXPECT_EQ(work.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(work.right, cx);
+  EXPECT_EQ(work.bottom, cy);
 }
 
 TEST(Window, OnlyTheOwningThreadDestroysAndOthersChangeThroughIt) {

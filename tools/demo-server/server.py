@@ -24,6 +24,7 @@ from velquin_demo.data import DemoData  # noqa: E402
 from velquin_demo.http_api import CoursewareServer  # noqa: E402
 from velquin_demo.packages import Packages  # noqa: E402
 from velquin_demo.push import PushService  # noqa: E402
+from velquin_demo.recording import Recorder, default_recorder  # noqa: E402
 
 HOST = "127.0.0.1"
 
@@ -37,6 +38,12 @@ def parse_arguments(argv):
                         help="data folder (users, schools, books, notices, client versions)")
     parser.add_argument("--work", help="folder for rendered books and packages "
                                        "(default: a temporary folder removed at exit)")
+    parser.add_argument("--book-recorder",
+                        help="the book recorder program, or 'none' for packages of plain pages "
+                             "(default: build/bin/book-recorder of the source tree, when built)")
+    parser.add_argument("--package-cache",
+                        help="folder that keeps recorded book packages across runs "
+                             "(default: demo-packages next to the recorder's bin folder)")
     parser.add_argument("--public-host", default=HOST,
                         help="host name written into the addresses the server hands out")
     parser.add_argument("--ansi-encoding", default="gbk",
@@ -45,7 +52,34 @@ def parse_arguments(argv):
     parser.add_argument("--package-rate", type=int, default=512 * 1024,
                         help="bytes per second at which book packages are sent (0: no limit)")
     parser.add_argument("--quiet", action="store_true", help="no request log")
+    parser.add_argument("--idle-timeout", type=float, default=30,
+                        help="seconds after which an idle HTTP connection is closed")
     return parser.parse_args(argv)
+
+
+def report(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def book_recording(options):
+    """The recorder and the package cache, or (None, None) when book packages
+    hold the plain pages."""
+    program = options.book_recorder
+    if program == "none":
+        return None, None
+    if program is None:
+        program = default_recorder()
+        if program is None:
+            report("packages: no book recorder built (build/bin/book-recorder); book packages "
+                   "hold the plain pages, which do not open offline")
+            return None, None
+    elif not os.access(program, os.X_OK):
+        report(f"packages: book recorder {program} cannot be run; book packages hold the "
+               "plain pages, which do not open offline")
+        return None, None
+    cache = options.package_cache or os.path.join(
+        os.path.dirname(os.path.dirname(os.path.abspath(program))), "demo-packages")
+    return Recorder(program), cache
 
 
 def console(push, data):
@@ -85,8 +119,9 @@ def main(argv):
     work = options.work or tempfile.mkdtemp(prefix="velquin-demo-")
     log = (lambda text: None) if options.quiet else (lambda text: print(text, file=sys.stderr))
 
+    packages = Packages(data, work, *book_recording(options), log=report)
     push = PushService(HOST, options.push_port, options.ansi_encoding, log)
-    http = CoursewareServer((HOST, options.http_port), data, Packages(data, work), push, options)
+    http = CoursewareServer((HOST, options.http_port), data, packages, push, options)
     push.start()
     threading.Thread(target=http.serve_forever, daemon=True).start()
 
@@ -102,6 +137,7 @@ def main(argv):
     finally:
         http.shutdown()
         push.close()
+        packages.close()
         if not options.work:
             shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "Fetchor.h"
+#include "Files.h"
 #include "LocalFileServer.h"
+#include "TempFolder.h"
 #include "winapi/paths.h"
 
 namespace {
@@ -21,8 +23,8 @@ int main() {
     return 1;
   }
   testsupport::TempFolder work("vq-engine-demo-");
-  testsupport::WritePatternFile(work.path() + "/book-demo.7z", FileSize);
-  testsupport::LocalFileServer server(work.path(), Rate);
+  testsupport::WritePatternFile(work.posix() + "/book-demo.7z", FileSize);
+  testsupport::LocalFileServer server(work.posix(), Rate);
   if (!server.running()) {
     std::fprintf(stderr, "The local file server did not start\n");
     return 1;
@@ -30,7 +32,7 @@ int main() {
 
   std::u16string aria2Folder =
       winapi::WindowsPath(std::string(VELQUIN_DIST_DIR) + "/Resources/plugins/binary/");
-  std::u16string downloadFolder = winapi::WindowsPath(work.path() + "/KJ_DowndLoads");
+  std::u16string downloadFolder = winapi::WindowsPath(work.posix() + "/KJ_DowndLoads");
   Fetchor* engine = new Fetchor();
   if (!engine->Initbg(aria2Folder.c_str(), downloadFolder.c_str())) return 1;
   if (!testsupport::WaitForListener(RpcPort, std::chrono::seconds(20))) {

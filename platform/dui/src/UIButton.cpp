@@ -1,7 +1,6 @@
 #include "dui/UIButton.h"
 
 #include "Attributes.h"
-#include "Keys.h"
 #include "Render.h"
 #include "dui/UIManager.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Attributes.h"
-#include "Keys.h"
 #include "Render.h"
 #include "dui/UIManager.h"
 

@@ -8,9 +8,9 @@
 #include <cairo.h>
 
 #include "Bitmap.h"
-#include "Keys.h"
 #include "Presenter.h"
 #include "Render.h"
+#include "UiThread.h"
 #include "WindowBridge.h"
 #include "dui/UIPresenter.h"
 #include "winapi/paths.h"
@@ -27,7 +27,9 @@ struct SharedState {
   std::map<HWND, CPaintManagerUI*> managers;
 };
 
+// UI thread only (UiThread.h).
 SharedState& Shared() {
+  CheckUiThread("the paint managers' shared state");
   static SharedState* state = new SharedState;
   return *state;
 }
@@ -558,22 +560,22 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
   if (RunFilters(m_messageFilters, uMsg, wParam, lParam, lRes)) return true;
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   bool taken = false;
-  if (uMsg >= 0x0200 && uMsg <= 0x020E) {  // mouse messages find controls by position
+  if (uMsg >= WM_MOUSEFIRST && uMsg <= WM_MOUSELAST) {  // found by position: lay out first
     SIZE size = CurrentSize();
     LayoutIfNeeded(size.cx, size.cy);
   }
   switch (uMsg) {
-    case 0x000F: {  // WM_PAINT
+    case WM_PAINT: {
       PaintNow();
       lRes = 0;
       taken = true;
       break;
     }
-    case 0x0005:  // WM_SIZE
+    case WM_SIZE:
       m_bUpdateNeeded = true;
       Invalidate();
       break;
-    case 0x0200: {  // WM_MOUSEMOVE
+    case WM_MOUSEMOVE: {
       m_ptLastMousePos = pt;
       CControlUI* hit = FindControl(pt);
       if (hit && hit->GetManager() != this) hit = nullptr;
@@ -584,11 +586,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         SendEvent(hit, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
       break;
     }
-    case 0x02A3:  // WM_MOUSELEAVE
+    case WM_MOUSELEAVE:
       SetHot(nullptr, m_ptLastMousePos);
       break;
-    case 0x0201:    // WM_LBUTTONDOWN
-    case 0x0203: {  // WM_LBUTTONDBLCLK
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
       bridge::FocusWindow(m_hWndPaint);
       m_ptLastMousePos = pt;
       CControlUI* hit = FindControl(pt);
@@ -597,10 +599,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       hit->SetFocus();
       SetCapture();
       if (m_pEventClick == hit)
-        SendEvent(hit, uMsg == 0x0201 ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam, lParam);
+        SendEvent(hit, uMsg == WM_LBUTTONDOWN ? UIEVENT_BUTTONDOWN : UIEVENT_DBLCLICK, pt, wParam, lParam);
       break;
     }
-    case 0x0202: {  // WM_LBUTTONUP
+    case WM_LBUTTONUP: {
       m_ptLastMousePos = pt;
       if (!m_pEventClick) break;
       ReleaseCapture();
@@ -609,11 +611,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       SendEvent(clicked, UIEVENT_BUTTONUP, pt, wParam, lParam);
       break;
     }
-    case 0x0102:  // WM_CHAR
+    case WM_CHAR:
       if (m_pFocus) SendEvent(m_pFocus, UIEVENT_CHAR, m_ptLastMousePos, wParam, lParam,
                               static_cast<WCHAR>(wParam));
       break;
-    case 0x0100:  // WM_KEYDOWN
+    case WM_KEYDOWN:
       if (wParam == VK_TAB) {
         MoveFocus();
         break;
@@ -621,7 +623,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
       if (m_pFocus) SendEvent(m_pFocus, UIEVENT_KEYDOWN, m_ptLastMousePos, wParam, lParam,
                               static_cast<WCHAR>(wParam));
       break;
-    case 0x0010:  // WM_CLOSE
+    case WM_CLOSE:
       SetFocus(nullptr);
       break;
     default:

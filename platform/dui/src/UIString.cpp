@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "winapi/wslice.h"
+
 namespace DuiLib {
 namespace {
 
@@ -112,40 +114,32 @@ void CDuiString::MakeUpper() { std::transform(text_.begin(), text_.end(), text_.
 
 void CDuiString::MakeLower() { std::transform(text_.begin(), text_.end(), text_.begin(), ToLower); }
 
+// Finding and slicing are shared with CStringW (winapi/wslice.h). Here a
+// negative length means none (Left, Right) or the rest (Mid), a negative
+// start position is the text's start, and Find from a negative position or
+// past the end finds nothing.
 CDuiString CDuiString::Left(int length) const {
-  if (length < 0) length = 0;
-  return CDuiString(text_.substr(0, std::min(static_cast<size_t>(length), text_.size())));
+  return CDuiString(winapi::Slice(text_, 0, std::max(length, 0)));
 }
 
 CDuiString CDuiString::Mid(int position, int length) const {
-  if (position < 0) position = 0;
-  if (static_cast<size_t>(position) >= text_.size()) return CDuiString();
-  if (length < 0) return CDuiString(text_.substr(position));
-  return CDuiString(text_.substr(position, length));
+  size_t count = length < 0 ? std::u16string::npos : static_cast<size_t>(length);
+  return CDuiString(winapi::Slice(text_, std::max(position, 0), count));
 }
 
 CDuiString CDuiString::Right(int length) const {
-  if (length < 0) length = 0;
-  size_t n = std::min(static_cast<size_t>(length), text_.size());
-  return CDuiString(text_.substr(text_.size() - n));
+  return CDuiString(winapi::LastUnits(text_, std::max(length, 0)));
 }
 
 int CDuiString::Find(WCHAR ch, int position) const {
-  if (position < 0 || static_cast<size_t>(position) > text_.size()) return -1;
-  size_t at = text_.find(ch, position);
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
+  return position < 0 ? -1 : winapi::FindIn(text_, ch, position);
 }
 
 int CDuiString::Find(LPCWSTR text, int position) const {
-  if (!text || position < 0 || static_cast<size_t>(position) > text_.size()) return -1;
-  size_t at = text_.find(text, position);
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
+  return !text || position < 0 ? -1 : winapi::FindIn(text_, text, position);
 }
 
-int CDuiString::ReverseFind(WCHAR ch) const {
-  size_t at = text_.rfind(ch);
-  return at == std::u16string::npos ? -1 : static_cast<int>(at);
-}
+int CDuiString::ReverseFind(WCHAR ch) const { return winapi::ReverseFindIn(text_, ch); }
 
 int CDuiString::Replace(LPCWSTR from, LPCWSTR to) {
   if (!from || !*from) return 0;

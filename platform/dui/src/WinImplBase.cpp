@@ -1,6 +1,5 @@
 #include "dui/WinImplBase.h"
 
-#include "Keys.h"
 
 namespace DuiLib {
 

@@ -21,8 +21,8 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 
-#include "Keys.h"
 #include "Presenter.h"
+#include "UiThread.h"
 #include "dui/UIManager.h"
 #include "dui/UIPresenter.h"
 #include "winapi/text.h"
@@ -557,6 +557,8 @@ class X11Presenter : public winapi::WindowPresenter {
   POINT dragOrigin_{0, 0};
 };
 
+// Started, used and stopped on the UI thread (UiThread.h); the window hooks
+// that winapi calls on other threads ignore those threads' windows.
 X11Presenter* g_presenter = nullptr;
 
 int SystemBoxPresenter(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -566,6 +568,7 @@ int SystemBoxPresenter(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
 }  // namespace
 
 bool StartDisplayPresenter() {
+  CheckUiThread("the display presenter");
   if (g_presenter) return true;
   const char* headless = std::getenv("VELQUIN_HEADLESS");
   const char* display = std::getenv("DISPLAY");
@@ -582,6 +585,7 @@ bool StartDisplayPresenter() {
 }
 
 void StopDisplayPresenter() {
+  CheckUiThread("the display presenter");
   if (!g_presenter) return;
   winapi::SetMessageBoxPresenter(nullptr);
   winapi::SetWindowPresenter(nullptr);
@@ -589,12 +593,19 @@ void StopDisplayPresenter() {
   g_presenter = nullptr;
 }
 
-bool IsDisplayPresenterRunning() { return g_presenter != nullptr; }
+bool IsDisplayPresenterRunning() {
+  CheckUiThread("the display presenter");
+  return g_presenter != nullptr;
+}
 
 void FramePainted(HWND hWnd, cairo_surface_t* surface) {
+  CheckUiThread("the display presenter");
   if (g_presenter) g_presenter->Show(hWnd, surface);
 }
 
-unsigned long DisplayWindowOf(HWND hWnd) { return g_presenter ? g_presenter->XWindowOf(hWnd) : 0; }
+unsigned long DisplayWindowOf(HWND hWnd) {
+  CheckUiThread("the display presenter");
+  return g_presenter ? g_presenter->XWindowOf(hWnd) : 0;
+}
 
 }  // namespace DuiLib

@@ -4,6 +4,7 @@ probe address and a small admin interface for tests and demos."""
 
 import html
 import json
+import math
 import os
 import re
 import string
@@ -17,6 +18,13 @@ from .package_delivery import PackageDelivery
 from .pictures import parse_colour, school_picture
 
 BOOK_CACHE_CONTROL = "public, max-age=31536000, immutable"
+# The client's bodies are empty and a registration form is a few hundred
+# bytes; a larger body is refused.
+MAX_BODY_BYTES = 1 << 20
+# A connection idle this long, between or inside requests, is closed, so idle
+# connections cannot use up the server's threads.
+IDLE_TIMEOUT_SECONDS = 30
+MAX_ADMIN_WAIT_SECONDS = 600
 NO_SUCH_USER = "用户不存在"
 WRONG_PASSWORD = "密码错误"
 
@@ -36,7 +44,15 @@ def parse_query(raw):
 
 
 def redact(text):
-    return re.sub(r"(password=)[^&\s]*", r"\1***", text)
+    # Up to the next parameter: a request line with raw blanks in the password
+    # would otherwise show what follows the first blank.
+    return re.sub(r"(password=)[^&]*", r"\1***", text)
+
+
+def byte_position(digits, limit):
+    """A decimal byte position capped at limit; a text too long for any file
+    is not converted (Python refuses very long numbers)."""
+    return limit if len(digits) > len(str(limit)) else min(int(digits), limit)
 
 
 class CoursewareServer(ThreadingHTTPServer):
@@ -63,6 +79,10 @@ class Handler(BaseHTTPRequestHandler):
 
     # -- plumbing ---------------------------------------------------------
 
+    def setup(self):
+        self.timeout = getattr(self.server.options, "idle_timeout", IDLE_TIMEOUT_SECONDS)
+        super().setup()
+
     def log_message(self, format, *args):
         if not self.server.options.quiet:
             sys.stderr.write("http: %s %s\n" % (self.address_string(), redact(format % args)))
@@ -81,11 +101,10 @@ class Handler(BaseHTTPRequestHandler):
         path, _, raw_query = self.path.partition("?")
         self.query = parse_query(raw_query)
         self.body = b""
-        length = int(self.headers.get("Content-Length") or 0)
-        if length:
-            self.body = self.rfile.read(length)
         route = ROUTES.get(urllib.parse.unquote(path))
         try:
+            if not self.read_body():
+                return
             if route:
                 route(self)
             elif path.startswith("/books/"):
@@ -100,8 +119,34 @@ class Handler(BaseHTTPRequestHandler):
                 self.page_asset(urllib.parse.unquote(path[len("/pages/"):]))
             else:
                 self.error_page(404, "The requested resource is not available.")
-        except (BrokenPipeError, ConnectionResetError):
-            pass
+        except OSError:  # the peer went away or stayed idle too long
+            self.close_connection = True
+        except ValueError as error:  # a number, name or text no value or file can hold
+            self.log_error("malformed request: %s", error)
+            self.close_connection = True
+            self.error_page(400, "Malformed request.")
+
+    def read_body(self):
+        """Reads the body that Content-Length announces. A length that is not
+        a plain decimal count gets 400, one past the limit 413, and the
+        connection is closed; false then, or when the body was cut short."""
+        lengths = {value.strip() for value in self.headers.get_all("Content-Length", [])}
+        if not lengths:
+            return True
+        length = lengths.pop()
+        if lengths or not re.fullmatch(r"[0-9]+", length):
+            self.close_connection = True
+            self.error_page(400, "Bad Content-Length.")
+            return False
+        if byte_position(length, MAX_BODY_BYTES + 1) > MAX_BODY_BYTES:
+            self.close_connection = True
+            self.error_page(413, "Request body too large.")
+            return False
+        self.body = self.rfile.read(int(length))
+        if len(self.body) < int(length):
+            self.close_connection = True
+            return False
+        return True
 
     def text(self, key):
         return self.query.get(key, b"").decode("utf-8", errors="replace")
@@ -146,10 +191,10 @@ class Handler(BaseHTTPRequestHandler):
         match = re.fullmatch(r"bytes=(\d*)-(\d*)", self.headers.get("Range", "").strip())
         if match and (match.group(1) or match.group(2)):
             if match.group(1):
-                start = int(match.group(1))
-                end = min(int(match.group(2)), size - 1) if match.group(2) else size - 1
+                start = byte_position(match.group(1), size)
+                end = byte_position(match.group(2), size - 1) if match.group(2) else size - 1
             else:
-                start = max(size - int(match.group(2)), 0)
+                start = size - byte_position(match.group(2), size)
             if start > end or start >= size:
                 self.send_response(416)
                 self.send_header("Content-Range", f"bytes */{size}")
@@ -307,7 +352,8 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.isfile(file_path):
             self.error_page(404, "No such book page.")
             return
-        kind = {".html": "text/html", ".css": "text/css", ".js": "application/javascript"}.get(
+        kind = {".html": "text/html", ".css": "text/css", ".js": "application/javascript",
+                ".svg": "image/svg+xml"}.get(
             os.path.splitext(file_path)[1], "application/octet-stream")
         self.send_file(file_path, kind + "; charset=utf-8",
                        [("Cache-Control", BOOK_CACHE_CONTROL)])
@@ -318,7 +364,8 @@ class Handler(BaseHTTPRequestHandler):
             self.error_page(404, "No such package.")
             return
         delivery = self.server.delivery
-        archive = delivery.archive(book["name"], self.server.packages.book_archive(book))
+        archive = delivery.archive(book["name"],
+                                   self.server.packages.book_archive(book, self.server.base))
         self.send_file(archive, "application/x-7z-compressed", delivery=delivery)
 
     def client_package(self, file_name):
@@ -343,18 +390,34 @@ class Handler(BaseHTTPRequestHandler):
     # -- admin ------------------------------------------------------------
 
     def admin_logout(self):
-        self.send_json({"sent": self.server.push.logout(self.text("user"))})
+        user = self.text("user")
+        if not user:  # would match every session without a name
+            self.error_page(400, "Which user?")
+            return
+        self.send_json({"sent": self.server.push.logout(user)})
 
     def admin_push_sessions(self):
         self.send_json(self.server.push.connected_users())
 
     def admin_wait_push_login(self):
-        count = int(self.text("count") or "1")
-        timeout = float(self.text("timeout") or "10")
+        count = self.text("count") or "1"
+        try:
+            timeout = float(self.text("timeout") or "10")
+        except ValueError:
+            timeout = math.nan
+        # NaN fails every comparison, so it is refused with infinity.
+        if not re.fullmatch(r"[0-9]{1,9}", count) or not 0 <= timeout <= MAX_ADMIN_WAIT_SECONDS:
+            self.error_page(400, "count is a whole number, timeout a number of seconds.")
+            return
+        count = int(count)
         self.send_json({"arrived": self.server.push.wait_for_logins(count, timeout)})
 
     def admin_package_rate(self):
-        self.server.delivery.set_rate(int(self.text("bytesPerSecond") or "0"))
+        rate = self.text("bytesPerSecond") or "0"
+        if not re.fullmatch(r"[0-9]{1,12}", rate):
+            self.error_page(400, "bytesPerSecond is a whole number.")
+            return
+        self.server.delivery.set_rate(int(rate))
         self.send_json({"success": True})
 
     def admin_package_fault(self):

@@ -7,6 +7,9 @@ import threading
 
 LOGIN_BLOCK_SIZE = 256
 LOGIN_SUFFIX = "_$$\n"
+# A connection that does not send its login block within this time is closed,
+# so idle connections cannot use up the service's threads.
+LOGIN_TIMEOUT_SECONDS = 30
 
 
 def parse_login_block(block, encoding):
@@ -23,6 +26,8 @@ def parse_login_block(block, encoding):
     if not (text.startswith(head) and text.endswith(tail) and middle in text):
         return None
     body = text[len(head): -len(tail)]
+    if middle not in body:  # a stray quote can make head, middle and tail overlap
+        return None
     user_id, name = body.split(middle, 1)
     return user_id, name
 
@@ -41,6 +46,8 @@ class Session:
 
 
 class PushService:
+    login_timeout = LOGIN_TIMEOUT_SECONDS
+
     def __init__(self, host, port, encoding="gbk", log=None):
         self.host = host
         self.encoding = encoding
@@ -101,12 +108,19 @@ class PushService:
                 connection, address = listener.accept()
             except OSError:
                 return
-            threading.Thread(target=self._serve, args=(Session(connection, address),),
-                             daemon=True).start()
+            self._start_session(Session(connection, address))
+
+    def _start_session(self, session):
+        try:
+            threading.Thread(target=self._serve, args=(session,), daemon=True).start()
+        except RuntimeError as error:  # no thread to be had now; later ones may be
+            self.log(f"push: refused a connection, no thread for it ({error})")
+            session.connection.close()
 
     def _serve(self, session):
         connection = session.connection
         try:
+            connection.settimeout(self.login_timeout)
             block = b""
             while len(block) < LOGIN_BLOCK_SIZE:
                 data = connection.recv(LOGIN_BLOCK_SIZE - len(block))
@@ -122,11 +136,12 @@ class PushService:
                 self.sessions.append(session)
                 self.logins += 1
                 self.changed.notify_all()
+            connection.settimeout(None)  # a signed-in client only listens, for hours
             self.log(f"push: {session.name} ({session.user_id}) connected")
             # The client only listens; whatever it sends is ignored.
             while connection.recv(1024):
                 pass
-        except OSError:
+        except OSError:  # time-outs among them
             pass
         finally:
             with self.lock:
@@ -146,7 +161,10 @@ class PushService:
 
     def logout(self, user):
         """Sends the sign-out command to every session of the user (matched by
-        id or name); returns how many got it."""
+        id or name); returns how many got it. An empty name matches nobody,
+        not every session that lacks one."""
+        if not user:
+            return 0
         with self.lock:
             targets = [s for s in self.sessions if user in (s.user_id, s.name)]
         message = {"command": "logout",

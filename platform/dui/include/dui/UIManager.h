@@ -1,7 +1,9 @@
 // The paint manager: one per window. It owns the control tree, the fonts and
 // images of the window, finds controls, routes window messages to controls
 // and controls' notifications to listeners, and paints the window into an
-// image.
+// image. The managers, their windows and the process-wide state behind the
+// static members belong to the program's UI thread (the first thread that
+// uses the framework); debug builds stop at a use from another thread.
 #pragma once
 
 #include <deque>

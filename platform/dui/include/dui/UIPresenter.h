@@ -1,4 +1,5 @@
-// Showing the framework's windows on a real display.
+// Showing the framework's windows on a real display. Like the rest of the
+// framework these belong to the program's UI thread; debug builds check it.
 #pragma once
 
 #include <windows.h>

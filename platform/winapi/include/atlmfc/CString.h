@@ -11,6 +11,7 @@
 #include "winapi/text.h"
 #include "winapi/types.h"
 #include "winapi/wformat.h"
+#include "winapi/wslice.h"
 
 class CStringW {
  public:
@@ -30,20 +31,17 @@ class CStringW {
   WCHAR GetAt(int index) const { return index >= 0 && index < GetLength() ? text_[index] : 0; }
 
   // -1 when not found.
-  int Find(WCHAR c, int start = 0) const { return Position(text_.find(c, Clamp(start))); }
+  int Find(WCHAR c, int start = 0) const { return winapi::FindIn(text_, c, Clamp(start)); }
   int Find(const WCHAR* part, int start = 0) const {
-    return part ? Position(text_.find(part, Clamp(start))) : -1;
+    return part ? winapi::FindIn(text_, part, Clamp(start)) : -1;
   }
-  int ReverseFind(WCHAR c) const { return Position(text_.rfind(c)); }
+  int ReverseFind(WCHAR c) const { return winapi::ReverseFindIn(text_, c); }
 
-  CStringW Left(int count) const { return CStringW(text_.substr(0, Clamp(count))); }
-  CStringW Right(int count) const {
-    size_t n = std::min(Clamp(count), text_.size());
-    return CStringW(text_.substr(text_.size() - n));
-  }
-  CStringW Mid(int first) const { return CStringW(text_.substr(std::min(Clamp(first), text_.size()))); }
+  CStringW Left(int count) const { return CStringW(winapi::Slice(text_, 0, Clamp(count))); }
+  CStringW Right(int count) const { return CStringW(winapi::LastUnits(text_, Clamp(count))); }
+  CStringW Mid(int first) const { return CStringW(winapi::Slice(text_, Clamp(first))); }
   CStringW Mid(int first, int count) const {
-    return CStringW(text_.substr(std::min(Clamp(first), text_.size()), Clamp(count)));
+    return CStringW(winapi::Slice(text_, Clamp(first), Clamp(count)));
   }
 
   // printf-style, with the conversions of winapi/wformat.h.
@@ -90,9 +88,6 @@ class CStringW {
 
  private:
   static size_t Clamp(int value) { return value < 0 ? 0 : static_cast<size_t>(value); }
-  static int Position(size_t found) {
-    return found == std::u16string::npos ? -1 : static_cast<int>(found);
-  }
 
   std::u16string text_;
 };

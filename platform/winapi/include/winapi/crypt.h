@@ -1,7 +1,9 @@
 // Per-user data protection. A block is sealed with libsodium's secret box
 // under a random key kept in a file only the user can read (mode 0600):
 // $XDG_CONFIG_HOME/velquin/protect.key, or ~/.config/velquin/protect.key.
-// The key is made on first use. A protected block is the marker "VQP1",
+// The key is made on first use. A key that is not a regular file of
+// this user's, is open to others or lies in a folder others can write to is
+// refused with ERROR_ACCESS_DENIED. A protected block is the marker "VQP1",
 // the 24-byte nonce and the sealed data (16 bytes of MAC, then the
 // ciphertext): 44 bytes longer than the plain data. Unprotecting anything
 // else (plain text written earlier, a changed block, another user's block)
@@ -36,6 +38,10 @@ typedef struct _CRYPTPROTECT_PROMPTSTRUCT {
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 // Returns NULL.
 HLOCAL LocalFree(HLOCAL memory);
+
+// Clears memory that held a secret; unlike memset, never left out by the
+// compiler because the memory is not read afterwards.
+LPVOID SecureZeroMemory(LPVOID memory, SIZE_T bytes);
 
 // out->pbData is LocalAlloc memory; free it with LocalFree. Optional
 // entropy must be given again to unprotect. The description is not kept;

@@ -54,7 +54,7 @@ int Access(const std::string& posix, int mode) {
 template <typename Map, typename Path, typename Call>
 int OnPath(Map map, Path path, Call call) {
   std::string posix;
-  if (!map(path, posix)) return -1;
+  if (!map(path, posix, winapi::DeviceUse::kRefuse)) return -1;
   return call(posix.c_str());
 }
 
@@ -66,7 +66,7 @@ FILE* _wfopen(const WCHAR* path, const WCHAR* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  if (!winapi::MapCrtPath(path, posix)) return nullptr;
+  if (!winapi::MapCrtPath(path, posix, winapi::DeviceUse::kOpen)) return nullptr;
   return OpenMapped(posix, winapi::ToUtf8(mode));
 }
 
@@ -109,7 +109,7 @@ FILE* fopen(const char* path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  if (!MapAnsiPathArgument(path, posix)) return nullptr;
+  if (!MapAnsiPathArgument(path, posix, DeviceUse::kOpen)) return nullptr;
   return OpenMapped(posix, mode);
 }
 

@@ -42,10 +42,22 @@ bool MakeFolders(const std::string& folder) {
   return true;
 }
 
-// Reads the key; refuses a file that others could read or that is not ours.
+// Others who can write to the key's folder could replace or delete the key
+// (every remembered password would then read back empty): refused.
+DWORD CheckKeyFolder(const std::string& folder) {
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0) return winapi::ErrorFromErrno(errno);
+  if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 022) != 0)
+    return ERROR_ACCESS_DENIED;
+  return ERROR_SUCCESS;
+}
+
+// Reads the key; refuses a link, anything but a regular file (opened without
+// blocking, so a pipe planted at its name cannot hang us), and a file that
+// others could read or that is not ours.
 DWORD ReadKeyFile(const std::string& path, Key& key) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return winapi::ErrorFromErrno(errno);
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : winapi::ErrorFromErrno(errno);
   struct stat info;
   DWORD result = ERROR_SUCCESS;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
@@ -82,9 +94,10 @@ DWORD LoadKey(const DATA_BLOB* entropy, Key& key) {
   std::string folder = KeyFolder();
   if (folder.empty()) return ERROR_PATH_NOT_FOUND;
   std::string path = folder + "/protect.key";
-  DWORD result = ReadKeyFile(path, key);
+  if (!MakeFolders(folder)) return winapi::ErrorFromErrno(errno);
+  DWORD result = CheckKeyFolder(folder);
+  if (result == ERROR_SUCCESS) result = ReadKeyFile(path, key);
   if (result == ERROR_FILE_NOT_FOUND) {
-    if (!MakeFolders(folder)) return winapi::ErrorFromErrno(errno);
     result = CreateKeyFile(folder, path);
     if (result == ERROR_SUCCESS) result = ReadKeyFile(path, key);
   }

@@ -1,3 +1,4 @@
+// CFileFind, the MFC file search, over FindFirstFileW (find_first_file.cpp).
 #include "atlmfc/CFileFind.h"
 
 BOOL CFileFind::FindFile(LPCWSTR pattern, DWORD) {

@@ -1,7 +1,9 @@
 // The per-user registry of visible top-level windows, through which the
 // user's processes find each other's windows: one file per window in a
 // private folder, and one datagram socket per process that takes requests
-// for its windows (bring forward, post a message).
+// for its windows (bring forward, post a message). The folder is
+// $XDG_RUNTIME_DIR/velquin-windows, or velquin-windows in the user's cache
+// folder when there is no private runtime folder.
 #pragma once
 
 #include <optional>

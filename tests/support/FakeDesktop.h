@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scoped_env.h"
+#include "ScopedEnv.h"
 
 inline void UseFakeDesktop(ScopedEnv& env, const std::string& home) {
   env.Set("HOME", home.c_str());

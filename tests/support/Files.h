@@ -1,0 +1,13 @@
+// Whole files for tests: reading one back, writing test data.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// The file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+// Writes `size` bytes of a repeatable pseudo-random pattern to `path`.
+void WritePatternFile(const std::string& path, long long size);
+
+}  // namespace testsupport
