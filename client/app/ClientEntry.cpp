@@ -5,6 +5,8 @@
 #include <dui/UIlib.h>
 
 #include "MainUi.h"
+#include "SimpleApp.h"
+#include "include/cef_app.h"
 #include "WindowStyles.h"
 
 bool g_instanceFound = false;
@@ -44,10 +46,23 @@ int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   DuiLib::CPaintManagerUI::SetInstance(hInstance);
   if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return 0;
 
+  // This program is also every sub-process of the embedded browser.
+  CefEnableHighDPISupport();
+  CefMainArgs mainArgs(hInstance);
+  CefRefPtr<SimpleApp> app(new SimpleApp);
+  const int subProcessExitCode = CefExecuteProcess(mainArgs, app.get(), nullptr);
+  if (subProcessExitCode >= 0) return subProcessExitCode;
+  CefSettings settings;
+  settings.multi_threaded_message_loop = 1;
+  CefInitialize(mainArgs, settings, app.get(), nullptr);
+
   ULONG_PTR gdiplusToken = 0;
   Gdiplus::GdiplusStartupInput gdiplusInput;
   Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
   SetComSpec();
+  // The push connection's sockets need WinSock for the whole run.
+  WSADATA winsock = {};
+  const bool winsockStarted = WSAStartup(MAKEWORD(2, 2), &winsock) == 0;
 
   EnumWindows(FindRunningInstance, 0);
   if (!g_instanceFound) {
@@ -59,6 +74,8 @@ int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
     delete mainUi;
   }
 
+  if (winsockStarted) WSACleanup();
+  CefShutdown();
   Gdiplus::GdiplusShutdown(gdiplusToken);
   CoUninitialize();
   return 0;

@@ -19,14 +19,6 @@ const WCHAR kUpdateOfferText[] =
     u"检测到最新版本，升级全新体验。建议退出杀毒软件和防火墙后，点击“确定”开始更新。";
 const WCHAR kSignInSuccessMarker[] = u"\"success\":true";
 
-// The program folder as the module's path cut after its last backslash.
-DuiLib::CDuiString ModuleFolder() {
-  WCHAR path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  DuiLib::CDuiString folder(path);
-  return folder.Left(folder.ReverseFind(u'\\') + 1);
-}
-
 }  // namespace
 
 void MainUi::RunStartupSequence() {
@@ -40,12 +32,15 @@ void MainUi::RunStartupSequence() {
   EndStrayDownloaders();
 
   engine = new Fetchor();
-  const DuiLib::CDuiString folder = ModuleFolder();
+  const DuiLib::CDuiString folder = GetExeDir(0);
   engine->Initbg((folder + u"Resources\\plugins\\binary\\").GetData(),
                  (folder + u"KJ_DowndLoads").GetData());
 
   quitForUpdate = false;
   if (FileExists(kClientVersionFile)) {
+    // A file that cannot be read leaves the version empty, so any version
+    // the server names counts as newer.
+    g_clientVersion = ClientVersionRecord{};
     ReadClientVersion();
   } else {
     g_clientVersion = MakeDefaultClientVersion();

@@ -8,7 +8,11 @@
 #include "HttpClient.h"
 #include "JsonReplies.h"
 #include "MainUi.h"
+#include "HelpWnd.h"
+#include "InfoWnd.h"
 #include "MessageBoxes.h"
+#include "PushConnection.h"
+#include "WindowStyles.h"
 
 namespace {
 
@@ -106,7 +110,9 @@ void MainUi::OnLoginDone(LPCWSTR reply) {
   }
   if (!g_pushStarted) {
     g_pushStarted = true;
-    // The push connection starts here once it exists.
+    pushClient = new SocketClient(m_hWnd);
+    pushClient->userRecord = user;
+    pushClient->Start(MainEndpoint().socketHost.c_str(), MainEndpoint().socketPort);
   }
   if (refreshPending) {
     RefreshBookGrid();
@@ -150,12 +156,8 @@ void MainUi::OnPushConnectFailed() {
 }
 
 void MainUi::CloseUnlessBookCached() {
-  WCHAR path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  DuiLib::CDuiString cacheFolder(path);
-  cacheFolder = cacheFolder.Left(cacheFolder.ReverseFind(u'\\') + 1) + u"MyCaChe";
   bool found = false;
-  FindCachedBook(cacheFolder, u"book", found);
+  FindCachedBook(GetExeDir(0) + u"MyCaChe", u"book", found);
   if (!found) Close(1);
 }
 
@@ -180,7 +182,8 @@ void MainUi::OnMenuLogout() {
     if (!bookName.IsEmpty()) g_bookEntries[bookName] = &entry;
     UpdateItemView(ItemOfBook(bookName), true);
   }
-  // The push connection stops here once it exists (pushClient stays null).
+  delete pushClient;
+  pushClient = nullptr;
   g_pushStarted = false;
   refreshPending = true;
 
@@ -196,6 +199,11 @@ void MainUi::OnMenuLogout() {
 }
 
 void MainUi::RunHelpOrInfoWindow(bool help) {
-  // The help and information windows open here once they exist.
-  (void)help;
+  DuiLib::WindowImplBase* window = help ? static_cast<DuiLib::WindowImplBase*>(new HelpWnd)
+                                        : static_cast<DuiLib::WindowImplBase*>(new InfoWnd);
+  window->Create(m_hWnd, help ? u"pHelpDlg" : u"pInfoDlg", kModalWindowStyle, WS_EX_WINDOWEDGE,
+                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  window->CenterWindow();
+  window->ShowModal();
+  delete window;
 }

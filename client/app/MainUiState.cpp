@@ -10,15 +10,8 @@
 #include "Fetchor.h"
 #include "MainUi.h"
 #include "NoticeRecord.h"
+#include "PushConnection.h"
 #include "WindowConventions.h"
-
-MainUi* g_mainUi = nullptr;
-HWND g_hMainWnd = nullptr;
-DuiLib::CDuiString g_picturesFolder;
-DuiLib::CDuiString g_schoolPicturePath;
-DuiLib::CDuiString g_defaultLogoPath = GetExeDir(0) + u"Resources\\skins\\pictures\\logo.png";
-DuiLib::CDuiString g_noticeFilePath;
-bool g_pushStarted = false;
 
 namespace {
 
@@ -64,7 +57,8 @@ MainUi::~MainUi() {
     delete engine;
     engine = nullptr;
   }
-  // The push connection joins here once it exists (pushClient stays null).
+  delete pushClient;
+  pushClient = nullptr;
   if (g_mainUi == this) g_mainUi = nullptr;
 }
 

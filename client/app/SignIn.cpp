@@ -6,8 +6,10 @@
 #include "HttpClient.h"
 #include "MainUi.h"
 #include "MessageBoxes.h"
+#include "MyBrowser.h"
 #include "ServerEndpoint.h"
 #include "WindowConventions.h"
+#include "WindowStyles.h"
 
 HWND g_hSignInWnd = nullptr;
 
@@ -141,9 +143,12 @@ bool CSignIn::OpenPage(const DuiLib::CDuiString& windowName, const char* pagePat
     return false;
   }
   const std::string url = MakeServerUrl(pagePath);
-  // The page window (MyBrowser) opens here once the browser windows exist.
-  (void)windowName;
-  (void)url;
+  MyBrowser* page = new MyBrowser(windowName, url.c_str());
+  page->Create(m_hWnd, u"MyBrowser", kModalWindowStyle, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
+               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  page->CenterWindow();
+  page->ShowModal();
+  delete page;
   return true;
 }
 

@@ -6,8 +6,6 @@
 #include "ClientMessages.h"
 #include "winapi/text.h"
 
-HWND g_hSignInWnd = nullptr;
-
 namespace browsertest {
 namespace {
 

@@ -9,8 +9,8 @@
 #include <windows.h>
 
 #include "fifo_reader.h"
-#include "scoped_env.h"
-#include "temp_folder.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 
 extern char** environ;
 
@@ -54,7 +54,7 @@ class ProgramCommandLineTest : public ::testing::Test {
 
   std::string Quoted() const { return "\"" + winapi::ToUtf8(program_) + "\""; }
 
-  TempFolder temp_;
+  testsupport::TempFolder temp_;
   FifoReader fifo_{temp_.posix() + "/report.fifo"};
   ScopedEnv env_;
   std::string posixProgram_;

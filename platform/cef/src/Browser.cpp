@@ -16,6 +16,8 @@
 namespace cef_layer {
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view);
+void WatchViewPointer(GtkWidget* toplevel, BrowserImpl* browser);
+void UnwatchViewPointer(GtkWidget* toplevel);
 
 namespace {
 
@@ -99,6 +101,7 @@ void BrowserImpl::CreateView(unsigned long socket, int width, int height, const 
   gtk_container_add(GTK_CONTAINER(toplevel_), GTK_WIDGET(view_));
   ConnectViewSignals(this, view_);
   gtk_widget_show_all(toplevel_);
+  WatchViewPointer(toplevel_, this);
   if (!offscreen_ && window_) PostEmbed(window_, gtk_plug_get_id(GTK_PLUG(toplevel_)));
   created_ = true;
   LiveBrowsers().emplace_back(this);
@@ -113,6 +116,7 @@ void BrowserImpl::DestroyView() {
   CefRefPtr<BrowserImpl> keep = this;
   g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   webkit_web_view_try_close(view_);
+  UnwatchViewPointer(toplevel_);
   gtk_widget_destroy(toplevel_);
   g_object_unref(view_);
   view_ = nullptr;

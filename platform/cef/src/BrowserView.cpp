@@ -6,9 +6,6 @@
 #include "Browser.h"
 #include "ContextMenu.h"
 #include "UserMessages.h"
-#include "winapi/hook.h"
-#include "winapi/message.h"
-#include "winapi/window.h"
 
 namespace cef_layer {
 
@@ -139,35 +136,6 @@ struct ViewSignals {
     return TRUE;
   }
 
-  // Pointer events of the view pass the mouse hooks of this (the UI)
-  // thread, as the messages of a window of this thread would.
-  static gboolean Pointer(UINT message, int x, int y, BrowserImpl* browser) {
-    MOUSEHOOKSTRUCT info{};
-    info.hwnd = browser->window_;
-    info.wHitTestCode = 1;  // HTCLIENT
-    RECT rect{};
-    if (info.hwnd) GetWindowRect(info.hwnd, &rect);
-    info.pt = POINT{rect.left + x, rect.top + y};
-    return winapi::CallMouseHooks(message, &info) ? TRUE : FALSE;
-  }
-
-  static gboolean Button(GtkWidget*, GdkEventButton* event, gpointer data) {
-    bool down = event->type == GDK_BUTTON_PRESS;
-    bool up = event->type == GDK_BUTTON_RELEASE;
-    if (!down && !up) return FALSE;  // double and triple clicks come as presses too
-    UINT message;
-    switch (event->button) {
-      case 1: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-      case 2: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-      case 3: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-      default: return FALSE;
-    }
-    return Pointer(message, static_cast<int>(event->x), static_cast<int>(event->y), Of(data));
-  }
-
-  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
-    return Pointer(WM_MOUSEMOVE, static_cast<int>(event->x), static_cast<int>(event->y), Of(data));
-  }
 };
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view) {
@@ -179,9 +147,6 @@ void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view) {
   g_signal_connect(view, "create", G_CALLBACK(ViewSignals::Create), browser);
   g_signal_connect(view, "context-menu", G_CALLBACK(ViewSignals::ContextMenu), browser);
   g_signal_connect(view, "user-message-received", G_CALLBACK(ViewSignals::UserMessage), browser);
-  g_signal_connect(view, "button-press-event", G_CALLBACK(ViewSignals::Button), browser);
-  g_signal_connect(view, "button-release-event", G_CALLBACK(ViewSignals::Button), browser);
-  g_signal_connect(view, "motion-notify-event", G_CALLBACK(ViewSignals::Motion), browser);
 }
 
 }  // namespace cef_layer

@@ -246,6 +246,7 @@ class X11Presenter : public winapi::WindowPresenter {
   }
 
   int EventFd() override { return ConnectionNumber(display_); }
+  bool HasQueuedEvents() override { return XQLength(display_) > 0; }
 
   unsigned long NativeWindowOf(HWND topLevel) override {
     if (!OnOwnThread()) return 0;

@@ -34,6 +34,10 @@ class WindowPresenter {
   // WM_CHAR for keys that type a character.
   virtual int EventFd() { return -1; }
   virtual void DispatchEvents() {}
+  // Whether display events were already read off the descriptor (a display
+  // library reads ahead while it draws), so the descriptor stays quiet
+  // although DispatchEvents has work. The wait asks before it blocks.
+  virtual bool HasQueuedEvents() { return false; }
   // Windows of another toolkit inside ours (a browser view in a GtkPlug):
   // the display window that shows a top-level window, 0 when none does;
   // and a native window that is to be shown in a child window's place,

@@ -58,6 +58,17 @@ bool TakeQuit(ThreadQueue& queue, bool remove, MSG* out) {
 
 enum class Block { No, Yes };
 
+// Display events that the presenter has already read ahead would not wake
+// the wait on its descriptor; they are handed out before blocking. True when
+// there were some.
+bool DispatchQueuedDisplayEvents(int presenterFd) {
+  if (presenterFd < 0) return false;
+  WindowPresenter* presenter = GetWindowPresenter();
+  if (!presenter || !presenter->HasQueuedEvents()) return false;
+  presenter->DispatchEvents();
+  return true;
+}
+
 // The common core of GetMessageW and PeekMessageW.
 bool Retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove, Block block) {
   ThreadQueue& queue = CurrentQueue();
@@ -81,7 +92,9 @@ bool Retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove
       polledOnce = true;
       waitMs = 0;
     }
-    if (queue.Wait(waitMs, PresenterFdFor(queue.threadId))) {
+    const int presenterFd = PresenterFdFor(queue.threadId);
+    if (DispatchQueuedDisplayEvents(presenterFd)) continue;
+    if (queue.Wait(waitMs, presenterFd)) {
       if (WindowPresenter* presenter = GetWindowPresenter()) presenter->DispatchEvents();
     }
   }
@@ -247,6 +260,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, DWORD mill
     }
     if (queue.TakeWake()) continue;  // look again before blocking on the descriptor
     int presenterFd = PresenterFdFor(queue.threadId);
+    if (DispatchQueuedDisplayEvents(presenterFd)) continue;
     int fds[2] = {queue.WakeFd(), presenterFd};
     DWORD woken = winapi::WaitForAny(handles, count, fds, presenterFd >= 0 ? 2 : 1,
                                      waitMs < 0 ? INFINITE : static_cast<DWORD>(waitMs));

@@ -1,0 +1,96 @@
+// The page window over the real browser layer: the bridge's requests from a
+// page reach it and, relayed, the main window (a test window here).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BrowserTestSupport.h"
+#include "ClientMessages.h"
+#include "LocalFileServer.h"
+#include "MainUi.h"
+#include "MyBrowser.h"
+#include "WindowStyles.h"
+#include "dui/UIlib.h"
+#include "test_window.h"
+#include "winapi/paths.h"
+#include "winapi/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SchoolChange {
+  std::u16string name, picture;
+};
+
+class PageWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DuiLib::CPaintManagerUI::SetInstancePath(winapi::WindowsPath(DIST_DIR).c_str());
+    g_hMainWnd = test::MakeWindow(
+        [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+          if (message == WM_SCHOOL_NAME_CHANGED) {
+            schools.push_back({reinterpret_cast<LPCWSTR>(wParam), reinterpret_cast<LPCWSTR>(lParam)});
+            return 0;
+          }
+          if (message >= 2025 && message <= 2058) others.push_back(message);
+          return std::nullopt;
+        },
+        WS_POPUP | WS_VISIBLE);
+  }
+
+  void TearDown() override {
+    DestroyWindow(g_hMainWnd);
+    g_hMainWnd = nullptr;
+    std::error_code ignored;
+    fs::remove_all(CacheRoot(), ignored);
+  }
+
+  // The page window's cache folders lie beside the running program.
+  static fs::path CacheRoot() { return fs::read_symlink("/proc/self/exe").parent_path() / "MyCaChe"; }
+
+  // Runs a page window as its creators do; a page that never closes it is
+  // closed after a generous limit and gives result 0.
+  UINT RunPage(LPCWSTR windowName, const std::string& page) {
+    std::string url = pages.Url(page);
+    MyBrowser* window = new MyBrowser(windowName, url.c_str());
+    HWND hwnd = window->Create(g_hMainWnd, u"MyBrowser", kModalWindowStyle, WS_EX_WINDOWEDGE);
+    window->CenterWindow();
+    static HWND s_open;
+    s_open = hwnd;
+    UINT_PTR guard = SetTimer(nullptr, 0, 30000, [](HWND, UINT, UINT_PTR, DWORD) {
+      PostMessageW(s_open, WM_CLOSE, 0, 0);
+    });
+    UINT result = window->ShowModal();
+    KillTimer(nullptr, guard);
+    delete window;
+    return result;
+  }
+
+  testsupport::LocalFileServer pages{PAGES_DIR};
+  std::vector<SchoolChange> schools;
+  std::vector<UINT> others;
+};
+
+TEST_F(PageWindowTest, ChosenSchoolReachesTheMainWindowAndThePageClosesTheWindow) {
+  EXPECT_EQ(RunPage(u"Regist", "school.html"), 1u);
+  ASSERT_EQ(schools.size(), 1u);
+  EXPECT_EQ(schools[0].name, u"第一中学 \"一分校\"");
+  EXPECT_EQ(schools[0].picture, u"http://127.0.0.1/schools/1.png");
+  EXPECT_TRUE(others.empty());
+  EXPECT_TRUE(fs::is_directory(CacheRoot() / "Regist"));
+}
+
+TEST_F(PageWindowTest, BookRequestsDoNothingAndTheWayBackClosesTheWindow) {
+  EXPECT_EQ(RunPage(u"getPasswd", "elsewhere.html"), 1u);
+  EXPECT_TRUE(schools.empty());
+  EXPECT_TRUE(others.empty());
+  EXPECT_TRUE(fs::is_directory(CacheRoot() / "getPasswd"));
+  EXPECT_FALSE(fs::exists(CacheRoot() / "Regist"));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The process model as the client's entry uses it, the switches every
+// process carries, and the layer's start and end: request contexts kept
+// apart, cookies across a restart, no WebKit process left behind.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "BrowserTestSupport.h"
+#include "SimpleApp.h"
+#include "include/cef_app.h"
+#include "include/cef_request_context.h"
+#include "winapi/paths.h"
+
+namespace browsertest {
+namespace {
+
+struct ProgramRun {
+  int exitCode;
+  std::string output;
+};
+
+ProgramRun RunProgram(const std::string& commandLine) {
+  ProgramRun run{-1, ""};
+  FILE* pipe = popen(commandLine.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) run.output.append(buffer, n);
+  int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::map<std::string, std::string> Switches(const std::string& output) {
+  std::map<std::string, std::string> switches;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    std::string line = output.substr(start, end - start);
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) switches[line.substr(0, equals)] = line.substr(equals + 1);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return switches;
+}
+
+const char kPluginTail[] = "Resources\\plugins\\pepflashplayer32_32_0_0_270.dll";
+
+TEST(BrowserProcessTest, ASubProcessReturnsAtOnceWithTheFiveSwitchesFromAnyFolder) {
+  testsupport::TempFolder folder("程序 目录 ");
+  std::string program = folder.posix() + "/Velquin.exe";
+  std::filesystem::copy_file(BROWSER_PROBE_PATH, program);
+  std::string folderWindows = winapi::ToUtf8(winapi::WindowsPath(folder.posix())) + "\\";
+  for (const char* type : {"renderer", "gpu-process", "utility"}) {
+    ProgramRun run = RunProgram(Quoted(program) + " --type=" + type + " --lang=zh-CN");
+    EXPECT_EQ(run.exitCode, 0) << type;
+    EXPECT_NE(run.output.find("sub-process 0 windows 0"), std::string::npos) << run.output;
+    std::map<std::string, std::string> switches = Switches(run.output);
+    EXPECT_EQ(switches["ppapi-flash-path"], folderWindows + kPluginTail);
+    EXPECT_EQ(switches["ppapi-flash-version"], "99.0.0.0");
+    for (const char* name : {"enable-gpu", "enable-gpu-compositing", "no-proxy-server"})
+      EXPECT_TRUE(switches.count(name) && switches[name].empty()) << name;
+    EXPECT_EQ(switches["type"], type);
+  }
+  // Without a process type it is the browser process.
+  EXPECT_EQ(RunProgram(Quoted(program)).output, "browser process\n");
+}
+
+TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitProcess) {
+  std::vector<std::string> argv = {BROWSER_PROBE_PATH};
+  std::vector<char*> pointers = {argv[0].data()};
+  CefMainArgs args(1, pointers.data());
+  CefRefPtr<SimpleApp> app = new SimpleApp();
+  EXPECT_EQ(CefExecuteProcess(args, app.get(), nullptr), -1);
+  CefSettings settings;
+  settings.multi_threaded_message_loop = 1;
+  ASSERT_TRUE(CefInitialize(args, settings, app.get(), nullptr));
+  CefRefPtr<CefCommandLine> line = CefCommandLine::GetGlobalCommandLine();
+  WCHAR self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::u16string folder(self);
+  folder.erase(folder.rfind(u'\\') + 1);
+  EXPECT_EQ(line->GetSwitchValue("ppapi-flash-path").ToString16(), folder + u"Resources\\plugins\\pepflashplayer32_32_0_0_270.dll");
+  EXPECT_EQ(line->GetSwitchValue("ppapi-flash-version").ToString(), "99.0.0.0");
+  EXPECT_TRUE(line->HasSwitch("enable-gpu") && line->HasSwitch("enable-gpu-compositing") &&
+              line->HasSwitch("no-proxy-server"));
+
+  {
+    Pages pages;
+    CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+    HostWindow host;
+    handler->hostWindow = host.hwnd();
+    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"));
+    ASSERT_TRUE(PumpUntil([&] { return handler->loadsEnded > 0; }));
+    EXPECT_GT(WebKitChildCount(), 0);
+  }
+  CefShutdown();
+  EXPECT_EQ(WebKitChildCount(), 0);
+}
+
+TEST(BrowserProcessTest, RequestContextsKeepTheirOwnCookiesAndPersistentOnesSurviveARestart) {
+  Pages pages;
+  testsupport::TempFolder root("contexts ");
+  std::string first = root.posix() + "/MyCaChe/book1", second = root.posix() + "/MyCaChe/book2";
+  std::string probe = Quoted(BROWSER_PROBE_PATH);
+  // One run sets a persistent and a session cookie in the first folder.
+  ProgramRun set = RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html?set")));
+  EXPECT_NE(set.output.find("title cookies:persistent=kept;session=memory\n"), std::string::npos) << set.output;
+  EXPECT_NE(set.output.find("webkit processes 0\n"), std::string::npos) << set.output;
+  EXPECT_TRUE(std::filesystem::is_regular_file(first + "/cookies.sqlite"));
+  // The next run sees the persistent one only; another folder sees none.
+  ProgramRun again = RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html")));
+  EXPECT_NE(again.output.find("title cookies:persistent=kept\n"), std::string::npos) << again.output;
+  ProgramRun other = RunProgram(probe + " page " + Quoted(second) + " " + Quoted(pages.Url("cookies.html")));
+  EXPECT_NE(other.output.find("title cookies:\n"), std::string::npos) << other.output;
+}
+
+TEST(BrowserProcessTest, TwoContextsOfOneRunShareNoCookies) {
+  CefSettings settings;
+  settings.multi_threaded_message_loop = 1;
+  CefRefPtr<SimpleApp> app = new SimpleApp();
+  ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app.get(), nullptr));
+  {
+    Pages pages;
+    testsupport::TempFolder root("two contexts ");
+    HostWindow setter, reader;
+    CefRefPtr<RecordingHandler> setting = new RecordingHandler(), reading = new RecordingHandler();
+    CreateBrowserIn(setter, setting.get(), pages.Url("cookies.html?set"), root.posix() + "/Regist");
+    ASSERT_TRUE(PumpUntil([&] { return setter.BrowserTitle().rfind(u"cookies:p", 0) == 0; }));
+    CreateBrowserIn(reader, reading.get(), pages.Url("cookies.html"), root.posix() + "/getPasswd");
+    ASSERT_TRUE(PumpUntil([&] { return reader.BrowserTitle().rfind(u"cookies:", 0) == 0; }));
+    EXPECT_EQ(reader.BrowserTitle(), u"cookies:");
+    // Each context keeps its data in its own folder.
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.posix() + "/Regist/cookies.sqlite"));
+  }
+  CefShutdown();
+}
+
+}  // namespace
+}  // namespace browsertest
