@@ -13,22 +13,24 @@ CefString ArgumentText(const CefV8ValueList& arguments, size_t index) {
 
 }  // namespace
 
-bool CJSHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
-                         CefRefPtr<CefV8Value>& retval, CefString&) {
+bool CJSHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>,
+                         const CefV8ValueList& arguments, CefRefPtr<CefV8Value>& retval,
+                         CefString&) {
   // Matched in this order; each entry: how many page arguments it reads.
   struct Function {
     const char* name;
     int pageArguments;
   };
   static const Function kFunctions[] = {
-      {"onWebRegFailed", 0},    {"closeWindow", 0},       {"gotoMainFrm", 0},
-      {"callClientBrowser", 1}, {"callLocalBrowser", 1},  {"refreshSchoolName", 2},
+      {"onWebRegFailed", 0},    {"closeWindow", 0},      {"gotoMainFrm", 0},
+      {"callClientBrowser", 1}, {"callLocalBrowser", 1}, {"refreshSchoolName", 2},
       {"onWebRegSuccess", 2},
   };
   std::string called = name.ToString();
   for (const Function& function : kFunctions) {
     if (called != function.name) continue;
-    if (std::strcmp(function.name, "onWebRegFailed") == 0 || std::strcmp(function.name, "closeWindow") == 0)
+    if (std::strcmp(function.name, "onWebRegFailed") == 0 ||
+        std::strcmp(function.name, "closeWindow") == 0)
       retval = CefV8Value::CreateString("func: C++!");
     CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(function.name);
     CefRefPtr<CefListValue> list = message->GetArgumentList();

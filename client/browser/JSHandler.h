@@ -7,10 +7,9 @@
 class CJSHandler : public CefV8Handler {
  public:
   // The functions in the order they are bound on a page's global object.
-  static constexpr const char* kFunctionNames[] = {"onWebRegFailed",    "closeWindow",
-                                                   "gotoMainFrm",       "callClientBrowser",
-                                                   "refreshSchoolName", "onWebRegSuccess",
-                                                   "callLocalBrowser"};
+  static constexpr const char* kFunctionNames[] = {
+      "onWebRegFailed",    "closeWindow",     "gotoMainFrm",     "callClientBrowser",
+      "refreshSchoolName", "onWebRegSuccess", "callLocalBrowser"};
 
   CJSHandler() = default;
 

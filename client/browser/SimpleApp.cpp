@@ -27,7 +27,8 @@ const char kTestExtension[] =
 
 }  // namespace
 
-void SimpleApp::OnBeforeCommandLineProcessing(const CefString&, CefRefPtr<CefCommandLine> command_line) {
+void SimpleApp::OnBeforeCommandLineProcessing(const CefString&,
+                                              CefRefPtr<CefCommandLine> command_line) {
   std::u16string folder = ExecutablePath();
   folder.erase(folder.rfind(u'\\') + 1);
   std::u16string pluginPath = folder + u"Resources\\plugins\\pepflashplayer32_32_0_0_270.dll";

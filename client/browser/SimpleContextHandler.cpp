@@ -1,6 +1,7 @@
 #include "SimpleContextHandler.h"
 
-void SimpleContextHandler::OnRequestContextInitialized(CefRefPtr<CefRequestContext> request_context) {
+void SimpleContextHandler::OnRequestContextInitialized(
+    CefRefPtr<CefRequestContext> request_context) {
   std::lock_guard<std::mutex> lock(mutex_);
   cachePath = request_context->GetCachePath();
 }

@@ -25,7 +25,8 @@ bool SimpleHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId
     text0 = args->GetString(0).ToString16();
     text1 = args->GetString(1).ToString16();
     bool school = name == "refreshSchoolName";
-    SendMessageW(school ? hostWindow.load() : g_hSignInWnd, school ? WM_BROWSER_SCHOOL_NAME : WM_REGISTER_DONE,
+    SendMessageW(school ? hostWindow.load() : g_hSignInWnd,
+                 school ? WM_BROWSER_SCHOOL_NAME : WM_REGISTER_DONE,
                  reinterpret_cast<WPARAM>(text0.c_str()), reinterpret_cast<LPARAM>(text1.c_str()));
   } else if (name == "gotoMainFrm") {
     PostMessageW(hostWindow, WM_BROWSER_GOTO_MAIN, 0, 0);
@@ -38,7 +39,8 @@ bool SimpleHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId
 bool SimpleHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame>,
                                   const CefString& target_url, const CefString&,
                                   WindowOpenDisposition, bool, const CefPopupFeatures&,
-                                  CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&, bool*) {
+                                  CefWindowInfo&, CefRefPtr<CefClient>&, CefBrowserSettings&,
+                                  bool*) {
   browser->GetMainFrame()->LoadURL(target_url);
   return true;
 }
@@ -66,7 +68,8 @@ void SimpleHandler::OnTitleChange(CefRefPtr<CefBrowser> browser, const CefString
 void SimpleHandler::OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
                                         CefRefPtr<CefContextMenuParams> params,
                                         CefRefPtr<CefMenuModel> model) {
-  if ((params->GetTypeFlags() & (CM_TYPEFLAG_PAGE | CM_TYPEFLAG_FRAME)) != 0 && model->GetCount() > 0)
+  if ((params->GetTypeFlags() & (CM_TYPEFLAG_PAGE | CM_TYPEFLAG_FRAME)) != 0 &&
+      model->GetCount() > 0)
     model->Clear();
 }
 

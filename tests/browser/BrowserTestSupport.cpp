@@ -125,8 +125,8 @@ void CreateBrowserIn(HostWindow& host, CefRefPtr<CefClient> client, const std::s
   CefBrowserHost::CreateBrowser(info, client, url, CefBrowserSettings(), context);
 }
 
-std::u16string RunAndReadTitle(HostWindow& host, CefRefPtr<CefBrowser> browser, const std::string& script,
-                               const std::u16string& prefix) {
+std::u16string RunAndReadTitle(HostWindow& host, CefRefPtr<CefBrowser> browser,
+                               const std::string& script, const std::u16string& prefix) {
   browser->GetMainFrame()->ExecuteJavaScript(script, "", 1);
   std::u16string title;
   PumpUntil([&] {

@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,11 +71,13 @@ class RecordingHandler : public SimpleHandler {
   CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
   void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
   void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
-  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
+  void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
+                 int httpStatusCode) override;
   void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, ErrorCode errorCode,
                    const CefString& errorText, const CefString& failedUrl) override;
   void OnBeforeContextMenu(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
-                           CefRefPtr<CefContextMenuParams> params, CefRefPtr<CefMenuModel> model) override;
+                           CefRefPtr<CefContextMenuParams> params,
+                           CefRefPtr<CefMenuModel> model) override;
 
   CefRefPtr<CefBrowser> Browser();  // the newest browser
   std::atomic<int> created{0}, closed{0}, loadsEnded{0}, loadErrors{0}, menus{0};
@@ -95,8 +97,8 @@ void CreateBrowserIn(HostWindow& host, CefRefPtr<CefClient> client, const std::s
 
 // Runs a script in the browser's main frame and waits until the browser's
 // window text (set from the page title) starts with prefix; returns it.
-std::u16string RunAndReadTitle(HostWindow& host, CefRefPtr<CefBrowser> browser, const std::string& script,
-                               const std::u16string& prefix);
+std::u16string RunAndReadTitle(HostWindow& host, CefRefPtr<CefBrowser> browser,
+                               const std::string& script, const std::u16string& prefix);
 
 // Processes of WebKit that are children of this process.
 int WebKitChildCount();

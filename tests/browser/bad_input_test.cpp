@@ -1,11 +1,10 @@
 // Pages and places that go wrong: the client's UI thread never hangs, the
 // program never crashes, and WebKit shows its own error page.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cairo.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "BrowserTestSupport.h"
 #include "ClientMessages.h"
 #include "include/cef_snapshot.h"
+#include "winapi/text.h"
 
 namespace browsertest {
 namespace {
@@ -36,7 +36,9 @@ class SilentServer {
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
   }
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/book/index.html"; }
+  std::string Url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/book/index.html";
+  }
 
  private:
   int socket_ = -1;
@@ -124,8 +126,41 @@ TEST_F(BadInputTest, AnEmptyOrDamagedPackageFolderShowsTheErrorPageWhenTheServer
     HostWindow host;
     handler->hostWindow = host.hwnd();
     CreateBrowserIn(host, handler.get(), unreachable, folder);
-    ASSERT_TRUE(PumpUntil([&] { return handler->loadErrors == 1 && handler->loadsEnded > 0; })) << folder;
+    ASSERT_TRUE(PumpUntil([&] { return handler->loadErrors == 1 && handler->loadsEnded > 0; }))
+        << folder;
   }
+}
+
+// Resident size of this process's web processes, in MiB.
+long WebProcessMiB() {
+  long kb = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream status(entry.path() / "status");
+    std::string line, name;
+    long rss = 0;
+    int parent = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("Name:", 0) == 0) name = line.substr(6);
+      if (line.rfind("PPid:", 0) == 0) parent = std::atoi(line.c_str() + 5);
+      if (line.rfind("VmRSS:", 0) == 0) rss = std::atol(line.c_str() + 6);
+    }
+    if (parent == getpid() && name.find("WebKitWebProces") != std::string::npos) kb += rss;
+  }
+  return kb / 1024;
+}
+
+// Each page holds 16 MB; 35 pages kept alive would add over 500 MB.
+TEST_F(BadInputTest, PagesLoadedOneAfterAnotherDoNotPileUpInTheWebProcess) {
+  Open(pages_.Url("heavy.html?0"));
+  long early = 0;
+  for (int i = 1; i <= 40; ++i) {
+    if (i == 5) early = WebProcessMiB();
+    std::string query = "?" + std::to_string(i);
+    browser_->GetMainFrame()->LoadURL(pages_.Url("heavy.html" + query));
+    ASSERT_TRUE(
+        PumpUntil([&] { return host_.BrowserTitle() == u"heavy:" + winapi::FromUtf8(query); }));
+  }
+  EXPECT_LT(WebProcessMiB() - early, 200) << "from " << early << " MiB";
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ class BridgeTest : public ::testing::Test {
   std::u16string Eval(const std::string& expression) {
     static int serial = 0;
     std::string tag = "r" + std::to_string(++serial) + ":";
-    std::u16string title = RunAndReadTitle(host_, browser_, "document.title = '" + tag + "' + (" + expression + ");",
-                                           winapi::FromUtf8(tag));
+    std::u16string title =
+        RunAndReadTitle(host_, browser_, "document.title = '" + tag + "' + (" + expression + ");",
+                        winapi::FromUtf8(tag));
     if (title.rfind(winapi::FromUtf8(tag), 0) != 0) return u"(no answer)";
     return title.substr(tag.size());
   }
@@ -35,21 +36,26 @@ class BridgeTest : public ::testing::Test {
 TEST_F(BridgeTest, GlobalsAndReturnValuesInMainFrameSubFrameAndLaterPages) {
   const std::string kProbe =
       "[test.myfunc, MyValue, closeWindow(), onWebRegFailed(), typeof gotoMainFrm(), "
-      "typeof callClientBrowser('c'), typeof callLocalBrowser('a'), typeof refreshSchoolName('s','p'), "
+      "typeof callClientBrowser('c'), typeof callLocalBrowser('a'), typeof "
+      "refreshSchoolName('s','p'), "
       "typeof onWebRegSuccess('u','p')].join('|')";
   const std::u16string kExpected =
-      u"My Value!|c++ value|func: C++!|func: C++!|undefined|undefined|undefined|undefined|undefined";
+      u"My Value!|c++ value|func: C++!|func: "
+      u"C++!|undefined|undefined|undefined|undefined|undefined";
   Open("frames.html");
   EXPECT_EQ(Eval(kProbe), kExpected);
   // The sub-frame has its own context with the same bindings.
-  std::string inChild = "document.getElementById('child').contentWindow.eval(\"location.pathname + '|' + " +
-                        kProbe + "\")";
+  std::string inChild =
+      "document.getElementById('child').contentWindow.eval(\"location.pathname + '|' + " + kProbe +
+      "\")";
   EXPECT_EQ(Eval(inChild), u"/child.html|" + kExpected);
   browser_->GetMainFrame()->LoadURL(pages_.Url("blank.html"));
   ASSERT_TRUE(PumpUntil([&] { return handler_->loadsEnded > 1; }));
   EXPECT_EQ(Eval(kProbe), kExpected);
   // Three pages' calls of the functions without page arguments, all posted.
-  EXPECT_TRUE(PumpUntil([&] { return host_.Count(WM_BROWSER_CLOSE) == 6 && host_.Count(WM_BROWSER_GOTO_MAIN) == 3; }));
+  EXPECT_TRUE(PumpUntil([&] {
+    return host_.Count(WM_BROWSER_CLOSE) == 6 && host_.Count(WM_BROWSER_GOTO_MAIN) == 3;
+  }));
 }
 
 TEST_F(BridgeTest, EachFunctionReachesItsWindowWithThePagesTexts) {
@@ -57,10 +63,13 @@ TEST_F(BridgeTest, EachFunctionReachesItsWindowWithThePagesTexts) {
   g_hSignInWnd = signIn.hwnd();
   Open("blank.html");
   std::string longText(100 * 1024, 'x');
-  Eval("callClientBrowser('课程 \"信息\" 1'), callLocalBrowser('http://127.0.0.1/a b?x=\\'1\\''), "
-       "refreshSchoolName('第一中学', 'http://127.0.0.1/s.png'), "
-       "onWebRegSuccess('用户 name', 'pa\"ss'), callLocalBrowser('" + longText + "'), 1");
-  ASSERT_TRUE(PumpUntil([&] { return host_.Count(WM_OPEN_SYSTEM_BROWSER) == 2 && signIn.received.size() == 1; }));
+  Eval(
+      "callClientBrowser('课程 \"信息\" 1'), callLocalBrowser('http://127.0.0.1/a b?x=\\'1\\''), "
+      "refreshSchoolName('第一中学', 'http://127.0.0.1/s.png'), "
+      "onWebRegSuccess('用户 name', 'pa\"ss'), callLocalBrowser('" +
+      longText + "'), 1");
+  ASSERT_TRUE(PumpUntil(
+      [&] { return host_.Count(WM_OPEN_SYSTEM_BROWSER) == 2 && signIn.received.size() == 1; }));
   std::vector<Received> got;
   for (const Received& item : host_.received)
     if (item.message != WM_MOUSEMOVE) got.push_back(item);
@@ -85,9 +94,10 @@ TEST_F(BridgeTest, EachFunctionReachesItsWindowWithThePagesTexts) {
 
 TEST_F(BridgeTest, MissingAndOddArgumentsSendTextsAndNeverCrash) {
   Open("blank.html");
-  Eval("callLocalBrowser(), refreshSchoolName('only one'), callClientBrowser(42), "
-       "callLocalBrowser(null), callLocalBrowser({toString: function(){ throw new Error('no'); }}), "
-       "callLocalBrowser(Symbol('s')), callClientBrowser([1,2], 'extra', 'more'), 1");
+  Eval(
+      "callLocalBrowser(), refreshSchoolName('only one'), callClientBrowser(42), "
+      "callLocalBrowser(null), callLocalBrowser({toString: function(){ throw new Error('no'); }}), "
+      "callLocalBrowser(Symbol('s')), callClientBrowser([1,2], 'extra', 'more'), 1");
   ASSERT_TRUE(PumpUntil([&] { return host_.received.size() >= 7; }));
   const std::vector<Received>& got = host_.received;
   EXPECT_EQ(got[0].text0, u"");

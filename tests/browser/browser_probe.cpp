@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   std::printf("sub-process %d windows %d\n", code, windows);
   CefCommandLine::SwitchMap switches;
   CefCommandLine::GetGlobalCommandLine()->GetSwitches(switches);
-  for (auto& [name, value] : switches) std::printf("%s=%s\n", name.ToString().c_str(), value.ToString().c_str());
+  for (auto& [name, value] : switches)
+    std::printf("%s=%s\n", name.ToString().c_str(), value.ToString().c_str());
   return code;
 }

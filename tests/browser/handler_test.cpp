@@ -5,16 +5,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <thread>
 
 #include "BrowserTestSupport.h"
 #include "MouseHook.h"
 #include "dui/UIPresenter.h"
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
+#include "winapi/text.h"
 
 // Last: Xlib's macros would clash with the names above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace browsertest {
 namespace {
@@ -25,7 +29,8 @@ class HandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* headless = std::getenv("VELQUIN_HEADLESS");
-    if (!std::getenv("DISPLAY") || (headless && std::strcmp(headless, "1") == 0)) GTEST_SKIP() << "no display";
+    if (!std::getenv("DISPLAY") || (headless && std::strcmp(headless, "1") == 0))
+      GTEST_SKIP() << "no display";
     display_ = XOpenDisplay(nullptr);
     if (!display_ || !DuiLib::StartDisplayPresenter()) GTEST_SKIP() << "display not reachable";
   }
@@ -68,21 +73,28 @@ class HandlerTest : public ::testing::Test {
     XFlush(display_);
   }
 
-  // Mapped override-redirect windows: GTK's menus.
-  int MenusShown() {
+  // Mapped override-redirect windows: GTK's menus (and whatever else other
+  // programs on the display show that way).
+  std::set<Window> MenusShown() {
     XSync(display_, False);
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
     XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
-    int menus = 0;
+    std::set<Window> menus;
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attrs{};
       if (XGetWindowAttributes(display_, children[i], &attrs) && attrs.override_redirect &&
           attrs.map_state == IsViewable)
-        ++menus;
+        menus.insert(children[i]);
     }
     if (children) XFree(children);
     return menus;
+  }
+  // Menus shown now that were not shown before.
+  size_t NewMenus(const std::set<Window>& before) {
+    size_t added = 0;
+    for (Window window : MenusShown()) added += before.count(window) == 0;
+    return added;
   }
 
   // Waits until the browser's UI thread has finished what it was doing.
@@ -97,21 +109,32 @@ class HandlerTest : public ::testing::Test {
 };
 
 TEST_F(HandlerTest, LinksWithATargetAndWindowOpenLoadInTheSameBrowser) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "links.html");
   CefRefPtr<CefBrowser> browser = handler->Browser();
-  browser->GetMainFrame()->ExecuteJavaScript("document.getElementById('targeted').click();", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=link") != std::string::npos; }));
-  browser->GetMainFrame()->ExecuteJavaScript("window.open('links.html?from=open', 'other');", "", 1);
-  ASSERT_TRUE(PumpUntil([&] { return browser->GetMainFrame()->GetURL().ToString().find("from=open") != std::string::npos; }));
+  // Runs the script and waits until the page it opens has loaded in this
+  // browser (the address changes before the new page is in).
+  auto opens = [&](const std::string& script, const std::string& mark) {
+    int loads = handler->loadsEnded;
+    browser->GetMainFrame()->ExecuteJavaScript(script, "", 1);
+    return PumpUntil([&] {
+      return handler->loadsEnded > loads &&
+             browser->GetMainFrame()->GetURL().ToString().find(mark) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(opens("document.getElementById('targeted').click();", "from=link"));
+  EXPECT_TRUE(opens("window.open('links.html?from=open', 'other');", "from=open"));
+  // Also a window a timer asks for, with no user gesture behind it.
+  EXPECT_TRUE(
+      opens("setTimeout(function(){ window.open('blank.html?from=timer'); }, 10);", "from=timer"));
   SettleUiThread();
   EXPECT_EQ(handler->created, 1);
   EXPECT_EQ(handler->browserList.size(), 1u);
 }
 
 TEST_F(HandlerTest, ATitleChangeSetsTheBrowserWindowsTextNotTheHosts) {
-  HostWindow host(u"host title");
+  HostWindow host(u"host title", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "title.html");
   ASSERT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"新的 title \"2\""; }));
@@ -121,10 +144,10 @@ TEST_F(HandlerTest, ATitleChangeSetsTheBrowserWindowsTextNotTheHosts) {
 }
 
 TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "context.html");
-  int before = MenusShown();
+  std::set<Window> before = MenusShown();
   for (POINT at : {POINT{20, 200}, POINT{100, 400}}) {  // page background, sub-frame
     int menus = handler->menus;
     Move(at.x, at.y);
@@ -133,7 +156,7 @@ TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
     ASSERT_TRUE(PumpUntil([&] { return handler->menus == menus + 1; })) << at.x << "," << at.y;
     SettleUiThread();
     EXPECT_EQ(handler->menuItemsLeft, 0);
-    EXPECT_EQ(MenusShown(), before);
+    EXPECT_EQ(NewMenus(before), 0u);
   }
 }
 
@@ -141,7 +164,8 @@ TEST_F(HandlerTest, ARightClickOnThePageOrInASubFrameShowsNoMenu) {
 // menu: the check above can see one.
 class KeepMenusHandler : public RecordingHandler {
  public:
-  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, CefRefPtr<CefContextMenuParams>,
+  void OnBeforeContextMenu(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
+                           CefRefPtr<CefContextMenuParams>,
                            CefRefPtr<CefMenuModel> model) override {
     menuItemsLeft = model->GetCount();
     ++menus;
@@ -149,16 +173,16 @@ class KeepMenusHandler : public RecordingHandler {
 };
 
 TEST_F(HandlerTest, AMenuThatKeepsItsItemsIsShown) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   CefRefPtr<RecordingHandler> handler = new KeepMenusHandler();
   Open(handler, host, "context.html");
-  int before = MenusShown();
+  std::set<Window> before = MenusShown();
   Move(20, 200);
   Button(3, true);
   Button(3, false);
   ASSERT_TRUE(PumpUntil([&] { return handler->menus == 1; }));
   EXPECT_GT(handler->menuItemsLeft, 0);
-  EXPECT_TRUE(PumpUntil([&] { return MenusShown() > before; }));
+  EXPECT_TRUE(PumpUntil([&] { return NewMenus(before) > 0; }));
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, 0xff1b /*Escape*/), True, CurrentTime);
   XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, 0xff1b), False, CurrentTime);
   XFlush(display_);
@@ -168,7 +192,7 @@ TEST_F(HandlerTest, AMenuThatKeepsItsItemsIsShown) {
 // forwarded once per browser created so far (each test runs in a process
 // of its own; run together, earlier tests add theirs).
 TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
-  HostWindow host;
+  HostWindow host(u"host", kHostRect);
   HostWindow other(u"other", RECT{950, 100, 1350, 400});
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   Open(handler, host, "blank.html");
@@ -204,10 +228,48 @@ TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
   EXPECT_EQ(click(), perClick + 1);
 }
 
+TEST_F(HandlerTest, TheEmbeddedPageTakesKeysAndFollowsItsWindowsSize) {
+  HostWindow host(u"host", kHostRect);
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  Open(handler, host, "input.html");
+  Move(100, 40);
+  Button(1, true);
+  Button(1, false);
+  // WebKit queues pointer and key events apart: type once the click is in.
+  ASSERT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"focused"; }));
+  for (KeySym key : {XK_a, XK_b, XK_c}) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), False, CurrentTime);
+  }
+  XFlush(display_);
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abc"; }))
+      << winapi::ToUtf8(host.BrowserTitle());
+  // With the host's window focused and the pointer elsewhere, the host's
+  // keys are passed on to the embedded page.
+  Window top = DuiLib::DisplayWindowOf(host.hwnd());
+  XSetInputFocus(display_, top, RevertToParent, CurrentTime);
+  Move(-50, -50);
+  ASSERT_TRUE(PumpUntil([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus != top && focus != PointerRoot;  // passed on to the embedded window
+  }));
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_d), True, CurrentTime);
+  XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_d), False, CurrentTime);
+  XFlush(display_);
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"typed:abcd"; }))
+      << winapi::ToUtf8(host.BrowserTitle());
+  // The host moves its browser's window: the page gets the new size.
+  MoveWindow(host.BrowserWindow(), 0, 0, 400, 300, TRUE);
+  EXPECT_TRUE(PumpUntil([&] { return host.BrowserTitle() == u"size:400x300"; }))
+      << winapi::ToUtf8(host.BrowserTitle());
+}
+
 TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
   CefRefPtr<RecordingHandler> handler = new RecordingHandler();
   {
-    HostWindow host;
+    HostWindow host(u"host", kHostRect);
     Open(handler, host, "blank.html");
     EXPECT_EQ(handler->browserList.size(), 1u);
   }
@@ -215,6 +277,27 @@ TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
   SettleUiThread();
   EXPECT_TRUE(handler->browserList.empty());
   EXPECT_FALSE(handler->Browser()->GetHost()->GetWindowHandle());
+}
+
+// A host window that goes at once, before its browser's view exists or
+// before the view was embedded, takes the browser along and leaves the
+// program and the layer working.
+TEST_F(HandlerTest, AHostWindowThatClosesAtOnceTakesItsBrowserAlong) {
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  for (bool waitForView : {false, true}) {
+    HostWindow host(u"host", kHostRect);
+    handler->hostWindow = host.hwnd();
+    int created = handler->created;
+    CreateBrowserIn(host, handler.get(), pages_.Url("blank.html"));
+    // Waiting without handling messages: the embedding is still queued.
+    while (waitForView && handler->created == created)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(
+      PumpUntil([&] { return handler->created > 0 && handler->closed == handler->created; }));
+  HostWindow host(u"host", kHostRect);
+  CefRefPtr<RecordingHandler> after = new RecordingHandler();
+  Open(after, host, "blank.html");
 }
 
 }  // namespace

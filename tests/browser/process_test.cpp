@@ -68,8 +68,21 @@ TEST(BrowserProcessTest, ASubProcessReturnsAtOnceWithTheFiveSwitchesFromAnyFolde
       EXPECT_TRUE(switches.count(name) && switches[name].empty()) << name;
     EXPECT_EQ(switches["type"], type);
   }
+  // A folder path longer than MAX_PATH is carried whole too.
+  std::string deep = folder.posix() + "/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(BROWSER_PROBE_PATH, deep + "/Velquin.exe");
+  std::string deepWindows = winapi::ToUtf8(winapi::WindowsPath(deep)) + "\\";
+  ASSERT_GT(deepWindows.size(), 260u);
+  ProgramRun deepRun = RunProgram(Quoted(deep + "/Velquin.exe") + " --type=renderer");
+  EXPECT_EQ(Switches(deepRun.output)["ppapi-flash-path"], deepWindows + kPluginTail);
   // Without a process type it is the browser process.
   EXPECT_EQ(RunProgram(Quoted(program)).output, "browser process\n");
+  // Without a display the layer does not start, and says so.
+  EXPECT_EQ(RunProgram("env -u DISPLAY " + Quoted(program) +
+                       " page /tmp/unused http://127.0.0.1:1/ 2>/dev/null")
+                .exitCode,
+            2);
 }
 
 TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitProcess) {
@@ -86,22 +99,35 @@ TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitPro
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::u16string folder(self);
   folder.erase(folder.rfind(u'\\') + 1);
-  EXPECT_EQ(line->GetSwitchValue("ppapi-flash-path").ToString16(), folder + u"Resources\\plugins\\pepflashplayer32_32_0_0_270.dll");
+  EXPECT_EQ(line->GetSwitchValue("ppapi-flash-path").ToString16(),
+            folder + u"Resources\\plugins\\pepflashplayer32_32_0_0_270.dll");
   EXPECT_EQ(line->GetSwitchValue("ppapi-flash-version").ToString(), "99.0.0.0");
   EXPECT_TRUE(line->HasSwitch("enable-gpu") && line->HasSwitch("enable-gpu-compositing") &&
               line->HasSwitch("no-proxy-server"));
 
+  Pages pages;
+  testsupport::TempFolder cache("cache ");
   {
-    Pages pages;
     CefRefPtr<RecordingHandler> handler = new RecordingHandler();
     HostWindow host;
     handler->hostWindow = host.hwnd();
-    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"));
+    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"), cache.posix() + "/book1");
     ASSERT_TRUE(PumpUntil([&] { return handler->loadsEnded > 0; }));
     EXPECT_GT(WebKitChildCount(), 0);
   }
+  // A browser closed with its window takes its context's processes along,
+  // so opening book after book does not pile them up.
+  EXPECT_TRUE(PumpUntil([&] { return WebKitChildCount() == 0; }));
+  {
+    CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+    HostWindow host;
+    CreateBrowserIn(host, handler.get(), pages.Url("blank.html"), cache.posix() + "/book2");
+    ASSERT_TRUE(PumpUntil([&] { return handler->loadsEnded > 0; }));
+  }
   CefShutdown();
   EXPECT_EQ(WebKitChildCount(), 0);
+  // The layer starts once per process.
+  EXPECT_FALSE(CefInitialize(args, settings, app.get(), nullptr));
 }
 
 TEST(BrowserProcessTest, RequestContextsKeepTheirOwnCookiesAndPersistentOnesSurviveARestart) {
@@ -110,14 +136,19 @@ TEST(BrowserProcessTest, RequestContextsKeepTheirOwnCookiesAndPersistentOnesSurv
   std::string first = root.posix() + "/MyCaChe/book1", second = root.posix() + "/MyCaChe/book2";
   std::string probe = Quoted(BROWSER_PROBE_PATH);
   // One run sets a persistent and a session cookie in the first folder.
-  ProgramRun set = RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html?set")));
-  EXPECT_NE(set.output.find("title cookies:persistent=kept;session=memory\n"), std::string::npos) << set.output;
+  ProgramRun set =
+      RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html?set")));
+  EXPECT_NE(set.output.find("title cookies:persistent=kept;session=memory\n"), std::string::npos)
+      << set.output;
   EXPECT_NE(set.output.find("webkit processes 0\n"), std::string::npos) << set.output;
   EXPECT_TRUE(std::filesystem::is_regular_file(first + "/cookies.sqlite"));
   // The next run sees the persistent one only; another folder sees none.
-  ProgramRun again = RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html")));
-  EXPECT_NE(again.output.find("title cookies:persistent=kept\n"), std::string::npos) << again.output;
-  ProgramRun other = RunProgram(probe + " page " + Quoted(second) + " " + Quoted(pages.Url("cookies.html")));
+  ProgramRun again =
+      RunProgram(probe + " page " + Quoted(first) + " " + Quoted(pages.Url("cookies.html")));
+  EXPECT_NE(again.output.find("title cookies:persistent=kept\n"), std::string::npos)
+      << again.output;
+  ProgramRun other =
+      RunProgram(probe + " page " + Quoted(second) + " " + Quoted(pages.Url("cookies.html")));
   EXPECT_NE(other.output.find("title cookies:\n"), std::string::npos) << other.output;
 }
 

@@ -30,7 +30,8 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application,
 
 // Starts the browser's UI thread (a thread of the layer running the GTK main
 // loop) and waits until it is ready. False when no display connection can be
-// opened or the layer is already running.
+// opened, and for every call after the first (the layer starts once per
+// process, as WebKit binds itself to the first thread that ran it).
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void* windows_sandbox_info);
 

@@ -42,20 +42,20 @@ class CefRefCount {
 
 // Gives a class the four counting operations over its own CefRefCount; the
 // object deletes itself when its last reference goes.
-#define IMPLEMENT_REFCOUNTING(ClassName)                                   \
- public:                                                                   \
-  void AddRef() const override { ref_count_.AddRef(); }                    \
-  bool Release() const override {                                          \
-    if (ref_count_.Release()) {                                            \
-      delete static_cast<const ClassName*>(this);                          \
-      return true;                                                         \
-    }                                                                      \
-    return false;                                                          \
-  }                                                                        \
-  bool HasOneRef() const override { return ref_count_.HasOneRef(); }      \
+#define IMPLEMENT_REFCOUNTING(ClassName)                                           \
+ public:                                                                           \
+  void AddRef() const override { ref_count_.AddRef(); }                            \
+  bool Release() const override {                                                  \
+    if (ref_count_.Release()) {                                                    \
+      delete static_cast<const ClassName*>(this);                                  \
+      return true;                                                                 \
+    }                                                                              \
+    return false;                                                                  \
+  }                                                                                \
+  bool HasOneRef() const override { return ref_count_.HasOneRef(); }               \
   bool HasAtLeastOneRef() const override { return ref_count_.HasAtLeastOneRef(); } \
-                                                                           \
- private:                                                                  \
+                                                                                   \
+ private:                                                                          \
   CefRefCount ref_count_
 
 #define DISALLOW_COPY_AND_ASSIGN(TypeName) \

@@ -47,8 +47,7 @@ class CefBrowserHost : public virtual CefBaseRefCounted {
                             CefRefPtr<CefRequestContext> request_context);
   // The same, waiting until the browser exists (not on the UI thread).
   static CefRefPtr<CefBrowser> CreateBrowserSync(const CefWindowInfo& windowInfo,
-                                                 CefRefPtr<CefClient> client,
-                                                 const CefString& url,
+                                                 CefRefPtr<CefClient> client, const CefString& url,
                                                  const CefBrowserSettings& settings,
                                                  CefRefPtr<CefRequestContext> request_context);
 

@@ -43,7 +43,8 @@ class CefContextMenuHandler : public virtual CefBaseRefCounted {
                               CefRefPtr<CefRunContextMenuCallback> /*callback*/) {
     return false;
   }
-  virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
+  virtual bool OnContextMenuCommand(CefRefPtr<CefBrowser> /*browser*/,
+                                    CefRefPtr<CefFrame> /*frame*/,
                                     CefRefPtr<CefContextMenuParams> /*params*/, int /*command_id*/,
                                     EventFlags /*event_flags*/) {
     return false;

@@ -32,7 +32,7 @@ class CefCookieManager : public virtual CefBaseRefCounted {
   // A manager keeping cookies under path (empty: in memory). It serves the
   // request context whose handler hands it out. Session cookies are never
   // persisted here: persist_session_cookies is not supported by WebKit's
-    // cookie storage, and CreateManager returns null when it is asked for.
+  // cookie storage, and CreateManager returns null when it is asked for.
   static CefRefPtr<CefCookieManager> CreateManager(const CefString& path,
                                                    bool persist_session_cookies,
                                                    CefRefPtr<CefCompletionCallback> callback);

@@ -15,7 +15,8 @@ class CefLifeSpanHandler : public virtual CefBaseRefCounted {
   // cancels it; otherwise the layer loads the target in this same browser,
   // since it opens no windows of its own.
   virtual bool OnBeforePopup(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
-                             const CefString& /*target_url*/, const CefString& /*target_frame_name*/,
+                             const CefString& /*target_url*/,
+                             const CefString& /*target_frame_name*/,
                              WindowOpenDisposition /*target_disposition*/, bool /*user_gesture*/,
                              const CefPopupFeatures& /*popupFeatures*/,
                              CefWindowInfo& /*windowInfo*/, CefRefPtr<CefClient>& /*client*/,

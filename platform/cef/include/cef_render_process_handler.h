@@ -30,8 +30,9 @@ class CefRenderProcessHandler : public virtual CefBaseRefCounted {
                                    CefRefPtr<CefV8Context> /*context*/,
                                    CefRefPtr<CefV8Exception> /*exception*/,
                                    CefRefPtr<CefV8StackTrace> /*stackTrace*/) {}
-  virtual void OnFocusedNodeChanged(CefRefPtr<CefBrowser> /*browser*/, CefRefPtr<CefFrame> /*frame*/,
-                                    CefRefPtr<CefDOMNode> /*node*/) {}
+  virtual void OnFocusedNodeChanged(CefRefPtr<CefBrowser> /*browser*/,
+                                    CefRefPtr<CefFrame> /*frame*/, CefRefPtr<CefDOMNode> /*node*/) {
+  }
   virtual bool OnProcessMessageReceived(CefRefPtr<CefBrowser> /*browser*/,
                                         CefProcessId /*source_process*/,
                                         CefRefPtr<CefProcessMessage> /*message*/) {

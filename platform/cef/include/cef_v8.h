@@ -60,7 +60,8 @@ class CefV8Value : public virtual CefBaseRefCounted {
   static CefRefPtr<CefV8Value> CreateString(const CefString& value);
   // Needs a current context (see CefV8Context::GetCurrentContext).
   static CefRefPtr<CefV8Value> CreateObject();
-  static CefRefPtr<CefV8Value> CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler);
+  static CefRefPtr<CefV8Value> CreateFunction(const CefString& name,
+                                              CefRefPtr<CefV8Handler> handler);
 
   virtual bool IsValid() = 0;
   virtual bool IsUndefined() = 0;

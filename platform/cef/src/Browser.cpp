@@ -17,7 +17,7 @@ namespace cef_layer {
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view);
 void WatchViewPointer(GtkWidget* toplevel, BrowserImpl* browser);
-void UnwatchViewPointer(GtkWidget* toplevel);
+void UnwatchViewPointer(BrowserImpl* browser);
 
 namespace {
 
@@ -28,8 +28,12 @@ std::list<CefRefPtr<BrowserImpl>>& LiveBrowsers() {
 }
 
 void ApplySettings(WebKitSettings* webSettings, const CefBrowserSettings& settings) {
+  // Every window a page asks for reaches the client's OnBeforePopup, as
+  // with Chromium's content layer, which has no pop-up blocker.
+  webkit_settings_set_javascript_can_open_windows_automatically(webSettings, TRUE);
   auto state = [&](cef_state_t value, const char* property) {
-    if (value != STATE_DEFAULT) g_object_set(webSettings, property, value == STATE_ENABLED, nullptr);
+    if (value != STATE_DEFAULT)
+      g_object_set(webSettings, property, value == STATE_ENABLED, nullptr);
   };
   state(settings.javascript, "enable-javascript");
   state(settings.image_loading, "auto-load-images");
@@ -40,9 +44,11 @@ void ApplySettings(WebKitSettings* webSettings, const CefBrowserSettings& settin
   if (!settings.default_encoding.empty())
     webkit_settings_set_default_charset(webSettings, settings.default_encoding.ToString().c_str());
   if (settings.default_font_size > 0)
-    webkit_settings_set_default_font_size(webSettings, static_cast<guint32>(settings.default_font_size));
+    webkit_settings_set_default_font_size(webSettings,
+                                          static_cast<guint32>(settings.default_font_size));
   if (!settings.standard_font_family.empty())
-    webkit_settings_set_default_font_family(webSettings, settings.standard_font_family.ToString().c_str());
+    webkit_settings_set_default_font_family(webSettings,
+                                            settings.standard_font_family.ToString().c_str());
 }
 
 // The plug lost its embedder: the child window's end closes the browser.
@@ -67,6 +73,7 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
   int width = std::max(info.width, 1), height = std::max(info.height, 1);
   if (info.parent_window) {
     window_ = CreateBrowserWindow(info, this);
+    hasWindow_ = true;
     if (!Layer().offscreen) socket = winapi::NativeWindowOf(info.parent_window);
     RECT rect{};
     GetWindowRect(window_, &rect);
@@ -75,11 +82,16 @@ void BrowserImpl::Start(const CefWindowInfo& info, const CefString& url) {
   }
   CefRefPtr<BrowserImpl> self = this;
   std::string address = url.ToString();
-  PostToUi([self, socket, width, height, address] { self->CreateView(socket, width, height, address); });
+  PostToUi(
+      [self, socket, width, height, address] { self->CreateView(socket, width, height, address); });
 }
 
 void BrowserImpl::CreateView(unsigned long socket, int width, int height, const std::string& url) {
-  if (closing_) return;  // the child window went before the view came
+  // The child window went before the view came: no view is made.
+  if (closing_ || (hasWindow_ && !window_)) {
+    closing_ = true;
+    return;
+  }
   WebKitWebContext* webContext = context_->WebContext();
   if (!webContext) return;
   WebKitSettings* webSettings = webkit_settings_new();
@@ -98,9 +110,15 @@ void BrowserImpl::CreateView(unsigned long socket, int width, int height, const 
     gtk_window_set_default_size(GTK_WINDOW(toplevel_), width, height);
     g_signal_connect(toplevel_, "delete-event", G_CALLBACK(KeepPlug), nullptr);
   }
+  // Kept until the view closes, also when GTK destroys the window first
+  // (its X window went with an embedder that closed).
+  g_object_ref(toplevel_);
   gtk_container_add(GTK_CONTAINER(toplevel_), GTK_WIDGET(view_));
   ConnectViewSignals(this, view_);
   gtk_widget_show_all(toplevel_);
+  // The view is its window's only widget: it has the keyboard whenever the
+  // window has it.
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
   WatchViewPointer(toplevel_, this);
   if (!offscreen_ && window_) PostEmbed(window_, gtk_plug_get_id(GTK_PLUG(toplevel_)));
   created_ = true;
@@ -116,14 +134,21 @@ void BrowserImpl::DestroyView() {
   CefRefPtr<BrowserImpl> keep = this;
   g_signal_handlers_disconnect_matched(view_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   webkit_web_view_try_close(view_);
-  UnwatchViewPointer(toplevel_);
+  UnwatchViewPointer(this);
   gtk_widget_destroy(toplevel_);
+  g_object_unref(toplevel_);
   g_object_unref(view_);
   view_ = nullptr;
   toplevel_ = nullptr;
   LiveBrowsers().remove(keep);
   if (CefRefPtr<CefLifeSpanHandler> handler = client_ ? client_->GetLifeSpanHandler() : nullptr)
     handler->OnBeforeClose(this);
+  // A closed browser lets its client and its request context go (a client
+  // that keeps the browser would otherwise keep both, and the context's
+  // WebKit processes, for good).
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  client_ = nullptr;
+  context_ = nullptr;
 }
 
 void CloseAllBrowsers() {
@@ -134,7 +159,8 @@ void CloseAllBrowsers() {
 void BrowserImpl::ChildResized(int width, int height) {
   // An embedded view follows its plug, which the presenter sizes.
   OnUi([width, height, self = CefRefPtr<BrowserImpl>(this)](WebKitWebView* view) {
-    if (self->offscreen_) gtk_widget_set_size_request(GTK_WIDGET(view), std::max(width, 1), std::max(height, 1));
+    if (self->offscreen_)
+      gtk_widget_set_size_request(GTK_WIDGET(view), std::max(width, 1), std::max(height, 1));
   });
 }
 
@@ -148,7 +174,8 @@ void BrowserImpl::CloseBrowser(bool force_close) {
   CefRefPtr<BrowserImpl> self = this;
   PostToUi([self, force_close] {
     if (self->closing_ || !self->view_) return;
-    CefRefPtr<CefLifeSpanHandler> handler = self->client_ ? self->client_->GetLifeSpanHandler() : nullptr;
+    CefRefPtr<CefLifeSpanHandler> handler =
+        self->client_ ? self->client_->GetLifeSpanHandler() : nullptr;
     HWND window = self->window_;
     if (!force_close && window && !(handler && handler->DoClose(self.get()))) {
       // As with a windowed browser: the top-level window closes, and the
@@ -169,11 +196,18 @@ bool BrowserImpl::TryCloseBrowser() {
 }
 
 bool BrowserImpl::IsSame(CefRefPtr<CefBrowser> that) {
-  return that && that->GetIdentifier() == GetIdentifier() &&
-         dynamic_cast<BrowserImpl*>(that.get()) == this;
+  return that.get() == static_cast<CefBrowser*>(this);
 }
 
-CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() { return context_.get(); }
+CefRefPtr<CefRequestContext> BrowserImpl::GetRequestContext() {
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  return context_.get();
+}
+
+CefRefPtr<CefClient> BrowserImpl::GetClient() {
+  std::lock_guard<std::mutex> lock(ownedMutex_);
+  return client_;
+}
 
 void BrowserImpl::GoBack() {
   OnUi([](WebKitWebView* view) { webkit_web_view_go_back(view); });
@@ -191,7 +225,8 @@ void BrowserImpl::StopLoad() {
   OnUi([](WebKitWebView* view) { webkit_web_view_stop_loading(view); });
 }
 
-bool BrowserImpl::SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) {
+bool BrowserImpl::SendProcessMessage(CefProcessId target_process,
+                                     CefRefPtr<CefProcessMessage> message) {
   if (target_process != PID_RENDERER || !message) return false;
   CefRefPtr<CefProcessMessage> copy = message->Copy();
   OnUi([copy](WebKitWebView* view) {
@@ -209,7 +244,9 @@ void BrowserImpl::SetFocus(bool focus) {
 void BrowserImpl::SetZoomLevel(double zoomLevel) {
   zoomLevel_ = zoomLevel;
   // Chromium's zoom levels are steps of 20 percent.
-  OnUi([zoomLevel](WebKitWebView* view) { webkit_web_view_set_zoom_level(view, std::pow(1.2, zoomLevel)); });
+  OnUi([zoomLevel](WebKitWebView* view) {
+    webkit_web_view_set_zoom_level(view, std::pow(1.2, zoomLevel));
+  });
 }
 
 void BrowserImpl::WasResized() {
@@ -229,14 +266,15 @@ void BrowserImpl::LoadUrl(const std::string& url) {
 }
 
 void BrowserImpl::LoadHtml(const std::string& html, const std::string& baseUrl) {
-  if (view_) webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
+  if (view_)
+    webkit_web_view_load_html(view_, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
 void BrowserImpl::RunScript(const std::string& code, const std::string& scriptUrl) {
   if (!view_) return;
-  webkit_web_view_evaluate_javascript(view_, code.c_str(), static_cast<gssize>(code.size()), nullptr,
-                                      scriptUrl.empty() ? nullptr : scriptUrl.c_str(), nullptr,
-                                      nullptr, nullptr);
+  webkit_web_view_evaluate_javascript(view_, code.c_str(), static_cast<gssize>(code.size()),
+                                      nullptr, scriptUrl.empty() ? nullptr : scriptUrl.c_str(),
+                                      nullptr, nullptr, nullptr);
 }
 
 std::string BrowserImpl::Url() const {
@@ -269,11 +307,9 @@ bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<Ce
   return StartBrowser(windowInfo, client, url, settings, request_context) != nullptr;
 }
 
-CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(const CefWindowInfo& windowInfo,
-                                                        CefRefPtr<CefClient> client,
-                                                        const CefString& url,
-                                                        const CefBrowserSettings& settings,
-                                                        CefRefPtr<CefRequestContext> request_context) {
+CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(
+    const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
+    const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> request_context) {
   if (OnUiThread()) return nullptr;
   CefRefPtr<BrowserImpl> browser = StartBrowser(windowInfo, client, url, settings, request_context);
   if (!browser) return nullptr;

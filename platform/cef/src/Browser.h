@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
+#include "RequestContext.h"
 #include "include/cef_browser.h"
 #include "include/cef_client.h"
 #include "include/cef_request_context.h"
-#include "RequestContext.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -52,7 +52,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   void SetFocus(bool focus) override;
   CefWindowHandle GetWindowHandle() override { return window_; }
   CefWindowHandle GetOpenerWindowHandle() override { return nullptr; }
-  CefRefPtr<CefClient> GetClient() override { return client_; }
+  // Null once the browser has closed.
+  CefRefPtr<CefClient> GetClient() override;
   CefRefPtr<CefRequestContext> GetRequestContext() override;
   double GetZoomLevel() override { return zoomLevel_; }
   void SetZoomLevel(double zoomLevel) override;
@@ -88,6 +89,8 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   // View signal handlers (UI thread).
   friend struct ViewSignals;
 
+  // Written on the UI thread; other threads read them under ownedMutex_.
+  std::mutex ownedMutex_;
   CefRefPtr<CefClient> client_;
   CefRefPtr<RequestContextImpl> context_;
   CefBrowserSettings settings_;
@@ -104,6 +107,7 @@ class BrowserImpl : public CefBrowser, public CefBrowserHost {
   GtkWidget* toplevel_ = nullptr;  // GtkPlug or GtkOffscreenWindow
   bool offscreen_ = false;
   bool closing_ = false;
+  bool hasWindow_ = false;  // made with a parent (set before the view is)
 
   IMPLEMENT_REFCOUNTING(BrowserImpl);
 };

@@ -31,7 +31,8 @@ struct ViewSignals {
       std::lock_guard<std::mutex> lock(browser->urlMutex_);
       browser->url_ = uri ? uri : "";
     }
-    if (auto handler = Display(browser)) handler->OnAddressChange(browser, browser->GetMainFrame(), uri ? uri : "");
+    if (auto handler = Display(browser))
+      handler->OnAddressChange(browser, browser->GetMainFrame(), uri ? uri : "");
   }
 
   static void ProgressChanged(WebKitWebView* view, GParamSpec*, gpointer data) {
@@ -82,17 +83,21 @@ struct ViewSignals {
       if (error->code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST) return ERR_FILE_NOT_FOUND;
       if (error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL) return ERR_UNKNOWN_URL_SCHEME;
     }
-    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR) return ERR_ABORTED;
+    if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR)
+      return ERR_ABORTED;
     if (error->domain == G_RESOLVER_ERROR) return ERR_NAME_NOT_RESOLVED;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) return ERR_CONNECTION_REFUSED;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED))
+      return ERR_CONNECTION_REFUSED;
     if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return ERR_TIMED_OUT;
     return ERR_FAILED;
   }
 
   // WebKit goes on to show its own error page.
-  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                             gpointer data) {
     if (auto handler = Load(Of(data)))
-      handler->OnLoadError(Of(data), Of(data)->GetMainFrame(), ErrorCode(error), error->message, uri);
+      handler->OnLoadError(Of(data), Of(data)->GetMainFrame(), ErrorCode(error), error->message,
+                           uri);
     return FALSE;
   }
 
@@ -103,7 +108,8 @@ struct ViewSignals {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
     std::string url = target ? target : "";
-    CefRefPtr<CefLifeSpanHandler> handler = browser->client_ ? browser->client_->GetLifeSpanHandler() : nullptr;
+    CefRefPtr<CefLifeSpanHandler> handler =
+        browser->client_ ? browser->client_->GetLifeSpanHandler() : nullptr;
     bool cancelled = false;
     if (handler) {
       CefPopupFeatures features;
@@ -135,13 +141,13 @@ struct ViewSignals {
       browser->client_->OnProcessMessageReceived(browser, PID_RENDERER, FromUserMessage(message));
     return TRUE;
   }
-
 };
 
 void ConnectViewSignals(BrowserImpl* browser, WebKitWebView* view) {
   g_signal_connect(view, "notify::title", G_CALLBACK(ViewSignals::TitleChanged), browser);
   g_signal_connect(view, "notify::uri", G_CALLBACK(ViewSignals::UriChanged), browser);
-  g_signal_connect(view, "notify::estimated-load-progress", G_CALLBACK(ViewSignals::ProgressChanged), browser);
+  g_signal_connect(view, "notify::estimated-load-progress",
+                   G_CALLBACK(ViewSignals::ProgressChanged), browser);
   g_signal_connect(view, "load-changed", G_CALLBACK(ViewSignals::LoadChanged), browser);
   g_signal_connect(view, "load-failed", G_CALLBACK(ViewSignals::LoadFailed), browser);
   g_signal_connect(view, "create", G_CALLBACK(ViewSignals::Create), browser);

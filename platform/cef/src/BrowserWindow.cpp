@@ -28,7 +28,8 @@ LRESULT CALLBACK BrowserWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
       break;
     }
     case WM_SIZE:
-      if (BrowserImpl* browser = BrowserOf(hwnd)) browser->ChildResized(LOWORD(lParam), HIWORD(lParam));
+      if (BrowserImpl* browser = BrowserOf(hwnd))
+        browser->ChildResized(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_DESTROY:
       if (BrowserImpl* browser = BrowserOf(hwnd)) browser->ChildDestroyed();
@@ -66,7 +67,8 @@ void RegisterOnce() {
 
 HWND CreateBrowserWindow(const CefWindowInfo& info, BrowserImpl* browser) {
   RegisterOnce();
-  DWORD style = info.style ? info.style : (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+  DWORD style =
+      info.style ? info.style : (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
   return CreateWindowExW(info.ex_style, kClassName, info.window_name.c_str(), style | WS_CHILD,
                          info.x, info.y, info.width, info.height, info.parent_window, info.menu,
                          nullptr, browser);

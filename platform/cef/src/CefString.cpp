@@ -1,5 +1,4 @@
 #include "include/internal/cef_string.h"
-
 #include "winapi/text.h"
 
 std::string CefString::ToString() const { return winapi::ToUtf8(text_); }

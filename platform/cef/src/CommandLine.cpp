@@ -1,8 +1,11 @@
 // Command lines in Chromium's form: switches "--name[=value]" (also "-name"
 // and "/name" on input), everything after a lone "--" is an argument.
+#include "CommandLine.h"
+
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
-#include "CommandLine.h"
 #include "include/cef_command_line.h"
 #include "winapi/cmdline.h"
 
@@ -168,6 +171,20 @@ std::mutex g_globalMutex;
 CefRefPtr<CefCommandLine> g_global;
 
 }  // namespace
+
+std::vector<std::string> ProcessArguments() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
 
 CefRefPtr<CefCommandLine> SetGlobalCommandLine(const std::vector<std::string>& argv) {
   CefRefPtr<CefCommandLine> line = CefCommandLine::CreateCommandLine();

@@ -81,12 +81,12 @@ class MenuModelImpl : public CefMenuModel {
   bool AddItem(int command_id, const CefString& label) override {
     std::string name = kCommandPrefix + std::to_string(command_id);
     GSimpleAction* action = g_simple_action_new(name.c_str(), nullptr);
-    g_signal_connect_data(action, "activate", G_CALLBACK(CommandActivated),
-                          new Command{browser_, handler_, params_, command_id},
-                          [](gpointer data, GClosure*) { delete static_cast<Command*>(data); },
-                          GConnectFlags(0));
-    WebKitContextMenuItem* item =
-        webkit_context_menu_item_new_from_gaction(G_ACTION(action), label.ToString().c_str(), nullptr);
+    g_signal_connect_data(
+        action, "activate", G_CALLBACK(CommandActivated),
+        new Command{browser_, handler_, params_, command_id},
+        [](gpointer data, GClosure*) { delete static_cast<Command*>(data); }, GConnectFlags(0));
+    WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
+        G_ACTION(action), label.ToString().c_str(), nullptr);
     g_object_unref(action);
     webkit_context_menu_append(menu_, item);
     return true;
@@ -96,21 +96,25 @@ class MenuModelImpl : public CefMenuModel {
     return index >= 0 && RemoveAt(index);
   }
   bool RemoveAt(int index) override {
-    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu_, static_cast<guint>(index));
+    WebKitContextMenuItem* item =
+        webkit_context_menu_get_item_at_position(menu_, static_cast<guint>(index));
     if (!item) return false;
     webkit_context_menu_remove(menu_, item);
     return true;
   }
   int GetCommandIdAt(int index) override {
-    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu_, static_cast<guint>(index));
+    WebKitContextMenuItem* item =
+        webkit_context_menu_get_item_at_position(menu_, static_cast<guint>(index));
     if (!item) return -1;
     GAction* action = webkit_context_menu_item_get_gaction(item);
     const char* name = action ? g_action_get_name(action) : nullptr;
-    if (name && g_str_has_prefix(name, kCommandPrefix)) return std::atoi(name + strlen(kCommandPrefix));
+    if (name && g_str_has_prefix(name, kCommandPrefix))
+      return std::atoi(name + strlen(kCommandPrefix));
     return static_cast<int>(webkit_context_menu_item_get_stock_action(item));
   }
   CefString GetLabelAt(int index) override {
-    WebKitContextMenuItem* item = webkit_context_menu_get_item_at_position(menu_, static_cast<guint>(index));
+    WebKitContextMenuItem* item =
+        webkit_context_menu_get_item_at_position(menu_, static_cast<guint>(index));
     GAction* action = item ? webkit_context_menu_item_get_gaction(item) : nullptr;
     return action ? CefString(g_action_get_name(action)) : CefString();
   }

@@ -42,7 +42,8 @@ void VisitList(Visit* visit, GList* cookies) {
     bool remove = false;
     bool more = visit->visitor->Visit(ToCefCookie(shown[i]), static_cast<int>(i),
                                       static_cast<int>(shown.size()), remove);
-    if (remove) webkit_cookie_manager_delete_cookie(visit->manager, shown[i], nullptr, nullptr, nullptr);
+    if (remove)
+      webkit_cookie_manager_delete_cookie(visit->manager, shown[i], nullptr, nullptr, nullptr);
     if (!more) break;
   }
   g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
@@ -51,12 +52,14 @@ void VisitList(Visit* visit, GList* cookies) {
 }
 
 void AllCookiesArrived(GObject* source, GAsyncResult* result, gpointer data) {
-  GList* cookies = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+  GList* cookies =
+      webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
   VisitList(static_cast<Visit*>(data), cookies);
 }
 
 void UrlCookiesArrived(GObject* source, GAsyncResult* result, gpointer data) {
-  GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+  GList* cookies =
+      webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
   VisitList(static_cast<Visit*>(data), cookies);
 }
 
@@ -109,12 +112,14 @@ std::string FolderPath(const CefString& path) {
 }
 
 void MakeFolders(const std::string& folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1))
     mkdir(folder.substr(0, slash).c_str(), 0700);
   mkdir(folder.c_str(), 0700);
 }
 
-CookieManagerImpl::CookieManagerImpl(const CefString& path) : path_(path), folder_(FolderPath(path)) {}
+CookieManagerImpl::CookieManagerImpl(const CefString& path)
+    : path_(path), folder_(FolderPath(path)) {}
 
 CookieManagerImpl::~CookieManagerImpl() {
   // The layer unbinds every manager before its end; one going earlier lets
@@ -156,8 +161,10 @@ bool CookieManagerImpl::VisitUrlCookies(const CefString& url, bool includeHttpOn
   std::string address = url.ToString();
   return PostToUi([self, visitor, address, includeHttpOnly] {
     if (!self->manager_) return;
-    auto* visit = new Visit{visitor, WEBKIT_COOKIE_MANAGER(g_object_ref(self->manager_)), includeHttpOnly};
-    webkit_cookie_manager_get_cookies(self->manager_, address.c_str(), nullptr, UrlCookiesArrived, visit);
+    auto* visit =
+        new Visit{visitor, WEBKIT_COOKIE_MANAGER(g_object_ref(self->manager_)), includeHttpOnly};
+    webkit_cookie_manager_get_cookies(self->manager_, address.c_str(), nullptr, UrlCookiesArrived,
+                                      visit);
   });
 }
 
@@ -182,7 +189,8 @@ bool CookieManagerImpl::SetCookie(const CefString& url, const CefCookie& cookie,
     }
     soup_cookie_set_secure(soup, copy.secure);
     soup_cookie_set_http_only(soup, copy.httponly);
-    webkit_cookie_manager_add_cookie(self->manager_, soup, nullptr, CookieAdded, new Setting{callback});
+    webkit_cookie_manager_add_cookie(self->manager_, soup, nullptr, CookieAdded,
+                                     new Setting{callback});
     soup_cookie_free(soup);
   });
 }
@@ -197,13 +205,15 @@ bool CookieManagerImpl::DeleteCookies(const CefString& url, const CefString& coo
       if (callback) callback->OnComplete(0);
       return;
     }
-    auto* deletion = new Deletion{callback, WEBKIT_COOKIE_MANAGER(g_object_ref(self->manager_)), name};
+    auto* deletion =
+        new Deletion{callback, WEBKIT_COOKIE_MANAGER(g_object_ref(self->manager_)), name};
     if (address.empty())
       webkit_cookie_manager_get_all_cookies(
           self->manager_, nullptr,
           [](GObject* source, GAsyncResult* result, gpointer data) {
             DeleteMatching(static_cast<Deletion*>(data),
-                           webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr));
+                           webkit_cookie_manager_get_all_cookies_finish(
+                               WEBKIT_COOKIE_MANAGER(source), result, nullptr));
           },
           deletion);
     else
@@ -211,7 +221,8 @@ bool CookieManagerImpl::DeleteCookies(const CefString& url, const CefString& coo
           self->manager_, address.c_str(), nullptr,
           [](GObject* source, GAsyncResult* result, gpointer data) {
             DeleteMatching(static_cast<Deletion*>(data),
-                           webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr));
+                           webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
+                                                                    result, nullptr));
           },
           deletion);
   });
@@ -225,7 +236,8 @@ bool CookieManagerImpl::SetStoragePath(const CefString& path, bool persist_sessi
   return PostToUi([self, folder, callback] {
     if (self->manager_ && !folder.empty()) {
       MakeFolders(folder);
-      webkit_cookie_manager_set_persistent_storage(self->manager_, (folder + "/cookies.sqlite").c_str(),
+      webkit_cookie_manager_set_persistent_storage(self->manager_,
+                                                   (folder + "/cookies.sqlite").c_str(),
                                                    WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     if (callback) callback->OnComplete();
@@ -250,7 +262,8 @@ CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(
 }
 
 CefRefPtr<CefCookieManager> CefCookieManager::CreateManager(
-    const CefString& path, bool persist_session_cookies, CefRefPtr<CefCompletionCallback> callback) {
+    const CefString& path, bool persist_session_cookies,
+    CefRefPtr<CefCompletionCallback> callback) {
   if (persist_session_cookies) return nullptr;
   CefRefPtr<CefCookieManager> manager = new CookieManagerImpl(path);
   if (callback) cef_layer::PostToUi([callback] { callback->OnComplete(); });

@@ -25,10 +25,14 @@ UINT MessageOf(const GdkEvent* event) {
   bool down = event->type == GDK_BUTTON_PRESS;
   if (!down && event->type != GDK_BUTTON_RELEASE) return 0;
   switch (event->button.button) {
-    case 1: return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    case 2: return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    case 3: return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    default: return 0;
+    case 1:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 2:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    case 3:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    default:
+      return 0;
   }
 }
 
@@ -76,8 +80,10 @@ void WatchViewPointer(GtkWidget* toplevel, BrowserImpl* browser) {
   if (GdkWindow* window = gtk_widget_get_window(toplevel)) ViewWindows()[window] = browser;
 }
 
-void UnwatchViewPointer(GtkWidget* toplevel) {
-  if (GdkWindow* window = gtk_widget_get_window(toplevel)) ViewWindows().erase(window);
+void UnwatchViewPointer(BrowserImpl* browser) {
+  // By browser: its window may have been destroyed under it already.
+  for (auto it = ViewWindows().begin(); it != ViewWindows().end();)
+    it = it->second == browser ? ViewWindows().erase(it) : std::next(it);
 }
 
 }  // namespace cef_layer

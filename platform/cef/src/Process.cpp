@@ -1,7 +1,7 @@
 // Process entry points: sub-process detection, start and end of the layer.
 #include <dirent.h>
-#include <glib.h>
 #include <dlfcn.h>
+#include <glib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +22,9 @@ namespace cef_layer {
 namespace {
 
 LayerState* g_layer = nullptr;
+// WebKit binds itself to the first thread that ran it, so the layer starts
+// once per process.
+bool g_started = false;
 std::atomic<bool> g_quitRequested{false};
 
 std::vector<std::string> ArgumentsOf(const CefMainArgs& args) {
@@ -93,7 +96,8 @@ int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, vo
 
 bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
                    CefRefPtr<CefApp> application, void*) {
-  if (g_layer || UiThreadRunning()) return false;
+  if (g_started) return false;
+  g_started = true;
   CefRefPtr<CefCommandLine> line = SetGlobalCommandLine(ArgumentsOf(args));
   if (application) application->OnBeforeCommandLineProcessing(CefString(), line);
 

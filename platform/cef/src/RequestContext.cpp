@@ -59,8 +59,11 @@ RequestContextImpl::~RequestContextImpl() {
 CefRefPtr<RequestContextImpl> RequestContextImpl::Create(
     const CefRequestContextSettings& settings, CefRefPtr<CefRequestContextHandler> handler,
     bool global) {
-  CefRefPtr<RequestContextImpl> context = new RequestContextImpl(settings, handler, global, nullptr);
-  RunOnUiOrPost(context);
+  CefRefPtr<RequestContextImpl> context =
+      new RequestContextImpl(settings, handler, global, nullptr);
+  // The global context's WebKit objects (and its network process) wait
+  // for a browser that uses it; a program may never need them.
+  if (!global) RunOnUiOrPost(context);
   return context;
 }
 
@@ -106,8 +109,8 @@ WebKitWebContext* RequestContextImpl::WebContext() {
     data = webkit_website_data_manager_new("base-data-directory", folder_.c_str(),
                                            "base-cache-directory", folder_.c_str(), nullptr);
   }
-  webContext_ =
-      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  webContext_ = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   g_signal_connect(webContext_, "initialize-web-extensions", G_CALLBACK(InitializeWebExtensions),
                    nullptr);

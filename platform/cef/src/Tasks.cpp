@@ -31,9 +31,11 @@ struct Snapshot {
 
 void SnapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
   auto* snapshot = static_cast<Snapshot*>(data);
-  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+  cairo_surface_t* surface =
+      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
   if (surface) {
-    snapshot->ok = cairo_surface_write_to_png(surface, snapshot->path.c_str()) == CAIRO_STATUS_SUCCESS;
+    snapshot->ok =
+        cairo_surface_write_to_png(surface, snapshot->path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
   }
   snapshot->done = true;
@@ -59,7 +61,8 @@ bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64_t d
   if (!task) return false;
   unsigned delay = delay_ms > 0 ? static_cast<unsigned>(delay_ms) : 0;
   if (threadId == TID_UI) return cef_layer::PostToUi([task] { task->Execute(); }, delay);
-  if (threadId == TID_RENDERER) return cef_layer::PostToRenderThread([task] { task->Execute(); }, delay);
+  if (threadId == TID_RENDERER)
+    return cef_layer::PostToRenderThread([task] { task->Execute(); }, delay);
   return false;
 }
 

@@ -1,20 +1,21 @@
 #include "UiThread.h"
 
 #include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <windows.h>
 
 #include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
 
-#include <windows.h>
-
 namespace cef_layer {
 namespace {
 
 std::thread g_thread;
 std::atomic<bool> g_running{false};
+std::atomic<bool> g_finished{false};
 std::thread::id g_threadId;
 GMainLoop* g_loop = nullptr;
 std::mutex g_postMutex;  // keeps a post from racing the loop's end
@@ -36,6 +37,7 @@ bool StartUiThread(std::function<void()> setUp) {
   if (g_running) return false;
   // Our presenter and GDK each have an X connection, on different threads.
   XInitThreads();
+  g_finished = false;
   std::promise<bool> started;
   std::future<bool> ready = started.get_future();
   g_thread = std::thread([&started, setUp] {
@@ -44,6 +46,11 @@ bool StartUiThread(std::function<void()> setUp) {
       started.set_value(false);
       return;
     }
+    // The views live in windows of another client (our presenter), which
+    // may go at any moment; a request on a window gone meanwhile must not
+    // end the program, so X errors on GDK's connection are ignored for
+    // good (an error trap that is never popped).
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
     g_threadId = std::this_thread::get_id();
     g_loop = g_main_loop_new(nullptr, FALSE);
     g_running = true;
@@ -55,6 +62,7 @@ bool StartUiThread(std::function<void()> setUp) {
     }
     g_main_loop_unref(g_loop);
     g_loop = nullptr;
+    g_finished = true;
   });
   bool ok = ready.get();
   if (!ok) g_thread.join();
@@ -69,6 +77,8 @@ void StopUiThread(std::function<void()> tearDown) {
     g_running = false;
     g_main_loop_quit(g_loop);
   });
+  // Work still queued may send to this thread before the loop is done.
+  WaitHandlingSentMessages([] { return g_finished.load(); });
   g_thread.join();
 }
 

@@ -1,7 +1,3 @@
-#include <fstream>
-#include <iterator>
-
-#include "CommandLine.h"
 #include "include/internal/cef_win.h"
 
 CefMainArgs::CefMainArgs(int argc, char** argv) {
@@ -28,21 +24,3 @@ void CefWindowInfo::SetAsWindowless(CefWindowHandle parent) {
   windowless_rendering_enabled = 1;
   parent_window = parent;
 }
-
-namespace cef_layer {
-
-std::vector<std::string> ProcessArguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  return args;
-}
-
-}  // namespace cef_layer

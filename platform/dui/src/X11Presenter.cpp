@@ -55,35 +55,10 @@ struct Embedded {
   HWND topLevel = nullptr;
 };
 
-// Requests on another client's window fail when that client destroyed it
-// meanwhile; such errors of our connection are dropped, others go on to
-// the handler that was there (GDK's, when a browser runs in the process).
-Display* g_trappedDisplay = nullptr;
-XErrorHandler g_previousHandler = nullptr;
-
-int TrapError(Display* display, XErrorEvent* error) {
-  if (display == g_trappedDisplay) return 0;
-  return g_previousHandler ? g_previousHandler(display, error) : 0;
-}
-
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    g_trappedDisplay = display_;
-    g_previousHandler = XSetErrorHandler(TrapError);
-  }
-  ~ErrorTrap() {
-    XSync(display_, False);
-    XSetErrorHandler(g_previousHandler);
-    g_trappedDisplay = nullptr;
-  }
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
-
- private:
-  Display* display_;
-};
+// Embedded windows belong to another client (the browser layer's GTK),
+// which may destroy one while we still act on it. That only happens while
+// that layer runs, and its toolkit's X error handler (GDK's) then ignores
+// errors of connections it did not open, such as ours.
 
 class X11Presenter : public winapi::WindowPresenter {
  public:
@@ -160,11 +135,11 @@ class X11Presenter : public winapi::WindowPresenter {
   void WindowShown(HWND hwnd, bool visible) override {
     if (!OnOwnThread()) return;
     if (auto it = embedded_.find(hwnd); it != embedded_.end()) {
-      ErrorTrap trap(display_);
       if (visible)
         XMapWindow(display_, it->second.window);
       else
         XUnmapWindow(display_, it->second.window);
+      XFlush(display_);
       return;
     }
     Mirror* mirror = Find(hwnd);
@@ -220,14 +195,15 @@ class X11Presenter : public winapi::WindowPresenter {
     if (auto embedded = embedded_.find(hwnd); embedded != embedded_.end()) {
       // The native window's owner destroys it; until then it must not go
       // down with our window, so it leaves for the root, unmapped.
-      ErrorTrap trap(display_);
       XUnmapWindow(display_, embedded->second.window);
       XReparentWindow(display_, embedded->second.window, DefaultRootWindow(display_), 0, 0);
       embedded_.erase(embedded);
+      XFlush(display_);
       return;
     }
     auto it = mirrors_.find(hwnd);
     if (it == mirrors_.end()) return;
+    ReleaseForeignChildren(it->second.window);
     windows_.erase(it->second.window);
     if (it->second.input) XDestroyIC(it->second.input);
     XDestroyWindow(display_, it->second.window);
@@ -261,13 +237,13 @@ class X11Presenter : public winapi::WindowPresenter {
     Embedded embedded{static_cast<Window>(nativeWindow), GetAncestor(child, GA_ROOT)};
     Mirror* mirror = Find(embedded.topLevel);
     if (!mirror) return;
-    ErrorTrap trap(display_);
     embedded_[child] = embedded;
     PlaceEmbedded(child, embedded);
     SendXEmbed(embedded.window, kXEmbedEmbeddedNotify, 0, static_cast<long>(mirror->window), 0);
     if (IsWindowVisible(child)) XMapWindow(display_, embedded.window);
     SendXEmbed(embedded.window, kXEmbedWindowActivate, 0, 0, 0);
     SendXEmbed(embedded.window, kXEmbedFocusIn, 0 /*XEMBED_FOCUS_CURRENT*/, 0, 0);
+    XFlush(display_);
   }
 
   void DispatchEvents() override {
@@ -301,15 +277,28 @@ class X11Presenter : public winapi::WindowPresenter {
     XSync(display_, False);
   }
 
+  // Another client's windows inside ours (a plug not embedded yet) must
+  // not go down with ours: their owner destroys them.
+  void ReleaseForeignChildren(Window window) {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+      XUnmapWindow(display_, children[i]);
+      XReparentWindow(display_, children[i], root, 0, 0);
+    }
+    if (children) XFree(children);
+  }
+
   void PlaceEmbedded(HWND child, const Embedded& embedded) {
     RECT child_rect{}, top_rect{};
     GetWindowRect(child, &child_rect);
     GetWindowRect(embedded.topLevel, &top_rect);
     int width = std::max<int>(1, child_rect.right - child_rect.left);
     int height = std::max<int>(1, child_rect.bottom - child_rect.top);
-    ErrorTrap trap(display_);
     XMoveResizeWindow(display_, embedded.window, child_rect.left - top_rect.left,
                       child_rect.top - top_rect.top, width, height);
+    XFlush(display_);
   }
 
   void SendXEmbed(Window window, long message, long detail, long data1, long data2) {
@@ -333,25 +322,15 @@ class X11Presenter : public winapi::WindowPresenter {
     return 0;
   }
 
-  // Keys go to the embedded client while there is one, as a socket passes
-  // them to its plug.
-  bool ForwardKey(HWND hwnd, const XEvent& event) {
-    Window target = ShownEmbeddedOf(hwnd);
-    if (!target) return false;
-    XEvent copy = event;
-    copy.xkey.window = target;
-    copy.xkey.subwindow = None;
-    ErrorTrap trap(display_);
-    XSendEvent(display_, target, False, event.type == KeyPress ? KeyPressMask : KeyReleaseMask, &copy);
-    return true;
-  }
-
+  // A window that holds an embedded one passes the keyboard focus on to
+  // it, so that keys reach it as they are typed.
   void TellEmbeddedFocus(HWND hwnd, bool focused) {
     Window target = ShownEmbeddedOf(hwnd);
     if (!target) return;
-    ErrorTrap trap(display_);
     SendXEmbed(target, focused ? kXEmbedWindowActivate : kXEmbedWindowDeactivate, 0, 0, 0);
     SendXEmbed(target, focused ? kXEmbedFocusIn : kXEmbedFocusOut, 0, 0, 0);
+    if (focused) XSetInputFocus(display_, target, RevertToParent, CurrentTime);
+    XFlush(display_);
   }
 
   Window XWindowOf(HWND hwnd) {
@@ -444,17 +423,21 @@ class X11Presenter : public winapi::WindowPresenter {
         if (enabled) PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
         break;
       case FocusIn:
+        // Focus that moved between our window and an embedded one inside it
+        // changes nothing for the window as a whole.
+        if (event.xfocus.detail == NotifyInferior) break;
         TellEmbeddedFocus(hwnd, true);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XSetICFocus(mirror->input);
         if (enabled && GetFocus() != hwnd) SetFocus(hwnd);
         break;
       case FocusOut:
+        if (event.xfocus.detail == NotifyInferior) break;
         TellEmbeddedFocus(hwnd, false);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XUnsetICFocus(mirror->input);
         break;
       case KeyPress:
       case KeyRelease:
-        if (enabled && !ForwardKey(hwnd, event)) Key(hwnd, event);
+        if (enabled) Key(hwnd, event);
         break;
       case ClientMessage:
         if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_ && enabled)

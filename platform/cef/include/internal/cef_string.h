@@ -11,7 +11,8 @@ class CefString {
 
   CefString() = default;
   CefString(const char16_t* text) : text_(text ? text : u"") {}
-  CefString(const char16_t* text, size_t length) : text_(text ? std::u16string(text, length) : u"") {}
+  CefString(const char16_t* text, size_t length)
+      : text_(text ? std::u16string(text, length) : u"") {}
   CefString(const std::u16string& text) : text_(text) {}
   CefString(std::u16string&& text) : text_(std::move(text)) {}
   CefString(const char* utf8) { FromString(utf8 ? std::string_view(utf8) : std::string_view()); }
@@ -26,8 +27,8 @@ class CefString {
   void clear() { text_.clear(); }
   int compare(const CefString& other) const { return text_.compare(other.text_); }
 
-  std::string ToString() const;           // UTF-8
-  std::wstring ToWString() const;         // UTF-32 on this platform
+  std::string ToString() const;    // UTF-8
+  std::wstring ToWString() const;  // UTF-32 on this platform
   std::u16string ToString16() const { return text_; }
   void FromString(std::string_view utf8);
   void FromWString(const std::wstring& text);

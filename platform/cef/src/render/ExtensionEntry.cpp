@@ -7,5 +7,6 @@
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* userData) {
-  cef_layer::StartRenderSide(extension, const_cast<GVariant*>(userData), CefCreateRenderProcessApp());
+  cef_layer::StartRenderSide(extension, const_cast<GVariant*>(userData),
+                             CefCreateRenderProcessApp());
 }

@@ -18,6 +18,13 @@ struct Extension {
   std::string code;
 };
 
+// What the render side knows of a JavaScript context it saw made. The
+// frame is weak: it may go before the context does.
+struct ContextRecord {
+  uint64_t pageId = 0;
+  GWeakRef frame;
+};
+
 struct RenderState {
   CefRefPtr<CefApp> app;
   CefRefPtr<CefRenderProcessHandler> handler;
@@ -26,7 +33,13 @@ struct RenderState {
   // Each page's main frame, as its newest window object came (WebKit has
   // no other way to it that is not deprecated).
   std::map<uint64_t, CefRefPtr<CefFrame>> mainFrames;
-  std::map<JSCContext*, CefRefPtr<CefV8Context>> contexts;
+  // Every context seen, until its wrapper goes (weak).
+  std::map<JSCContext*, ContextRecord> contexts;
+  // Each frame's newest context, held so that calls into it find their page
+  // (a wrapper made anew would not be known); the one it replaces, the old
+  // page's, is let go, so old pages' script heaps do not pile up.
+  std::map<uint64_t, JSCContext*> currentByFrame;  // by frame id, strong
+  std::map<uint64_t, uint64_t> pageOfFrame;        // frame id -> page id
   std::vector<Extension> extensions;
 };
 
@@ -44,11 +57,12 @@ class RenderFrameImpl : public CefFrame {
     ExecuteJavaScript(script, CefString(), 1);
   }
   void LoadString(const CefString& string_val, const CefString&) override {
-    std::string script = "document.open();document.write(" + Quoted(string_val.ToString()) +
-                         ");document.close();";
+    std::string script =
+        "document.open();document.write(" + Quoted(string_val.ToString()) + ");document.close();";
     ExecuteJavaScript(script, CefString(), 1);
   }
-  void ExecuteJavaScript(const CefString& code, const CefString& script_url, int start_line) override {
+  void ExecuteJavaScript(const CefString& code, const CefString& script_url,
+                         int start_line) override {
     CefRefPtr<CefV8Context> context = GetV8Context();
     CefRefPtr<CefV8Value> result;
     CefString exception;
@@ -110,7 +124,9 @@ class RenderBrowserImpl : public CefBrowser {
   void ReloadIgnoreCache() override { Reload(); }
   void StopLoad() override { Script("window.stop();"); }
   int GetIdentifier() override { return static_cast<int>(pageId_); }
-  bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == GetIdentifier(); }
+  bool IsSame(CefRefPtr<CefBrowser> that) override {
+    return that && that->GetIdentifier() == GetIdentifier();
+  }
   bool IsPopup() override { return false; }
   bool HasDocument() override { return Page() != nullptr; }
   CefRefPtr<CefFrame> GetMainFrame() override {
@@ -119,7 +135,8 @@ class RenderBrowserImpl : public CefBrowser {
     return it == g_render->mainFrames.end() ? nullptr : it->second;
   }
   CefRefPtr<CefFrame> GetFocusedFrame() override { return GetMainFrame(); }
-  bool SendProcessMessage(CefProcessId target_process, CefRefPtr<CefProcessMessage> message) override {
+  bool SendProcessMessage(CefProcessId target_process,
+                          CefRefPtr<CefProcessMessage> message) override {
     WebKitWebPage* page = Page();
     if (target_process != PID_BROWSER || !message || !page) return false;
     // Queued in order; the browser process hears them on its UI thread.
@@ -141,25 +158,66 @@ class RenderBrowserImpl : public CefBrowser {
   IMPLEMENT_REFCOUNTING(RenderBrowserImpl);
 };
 
-void ForgetContext(gpointer data, GObject* gone) {
-  if (g_render) g_render->contexts.erase(reinterpret_cast<JSCContext*>(gone));
-  (void)data;
+void ForgetContext(gpointer, GObject* gone) {
+  if (!g_render) return;
+  auto it = g_render->contexts.find(reinterpret_cast<JSCContext*>(gone));
+  if (it == g_render->contexts.end()) return;
+  g_weak_ref_clear(&it->second.frame);
+  g_render->contexts.erase(it);
+}
+
+// Holds jsc as its frame's current context, letting the previous one go.
+void MakeCurrent(uint64_t pageId, WebKitFrame* frame, JSCContext* jsc) {
+  uint64_t frameId = webkit_frame_get_id(frame);
+  g_render->pageOfFrame[frameId] = pageId;
+  JSCContext*& current = g_render->currentByFrame[frameId];
+  if (current == jsc) return;
+  JSCContext* previous = current;
+  current = JSC_CONTEXT(g_object_ref(jsc));
+  if (previous) g_object_unref(previous);
+}
+
+// A page that went lets its frames' contexts go.
+void ForgetPageContexts(uint64_t pageId) {
+  for (auto it = g_render->pageOfFrame.begin(); it != g_render->pageOfFrame.end();) {
+    if (it->second != pageId) {
+      ++it;
+      continue;
+    }
+    auto current = g_render->currentByFrame.find(it->first);
+    if (current != g_render->currentByFrame.end()) {
+      JSCContext* jsc = current->second;
+      g_render->currentByFrame.erase(current);
+      g_object_unref(jsc);
+    }
+    it = g_render->pageOfFrame.erase(it);
+  }
 }
 
 // A frame's window object was made anew: a new JavaScript context.
-void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                         gpointer) {
   JSCContext* jsc = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!jsc) return;
   uint64_t pageId = webkit_web_page_get_id(page);
   CefRefPtr<CefV8Context> context = MakeV8Context(jsc, pageId, frame);
-  if (g_render->contexts.count(jsc) == 0) g_object_weak_ref(G_OBJECT(jsc), ForgetContext, nullptr);
-  g_render->contexts[jsc] = context;
+  auto known = g_render->contexts.find(jsc);
+  if (known == g_render->contexts.end()) {
+    g_object_weak_ref(G_OBJECT(jsc), ForgetContext, nullptr);
+    known = g_render->contexts.emplace(jsc, ContextRecord{}).first;
+    g_weak_ref_init(&known->second.frame, frame);
+  } else {
+    g_weak_ref_set(&known->second.frame, frame);
+  }
+  known->second.pageId = pageId;
+  MakeCurrent(pageId, frame, jsc);
   if (webkit_frame_is_main_frame(frame)) g_render->mainFrames[pageId] = RenderFrame(pageId, frame);
   {
     ContextScope scope(context);
     RunRegisteredExtensions(jsc);
     if (g_render->handler)
-      g_render->handler->OnContextCreated(RenderBrowser(pageId), RenderFrame(pageId, frame), context);
+      g_render->handler->OnContextCreated(RenderBrowser(pageId), RenderFrame(pageId, frame),
+                                          context);
   }
   g_object_unref(jsc);
 }
@@ -176,13 +234,15 @@ void PageGone(gpointer data, GObject*) {
   CefRefPtr<CefBrowser> browser = RenderBrowser(pageId);
   g_render->pages.erase(pageId);
   g_render->mainFrames.erase(pageId);
+  ForgetPageContexts(pageId);
   if (g_render->handler) g_render->handler->OnBrowserDestroyed(browser);
 }
 
 void PageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   uint64_t pageId = webkit_web_page_get_id(page);
   g_render->pages[pageId] = page;
-  g_object_weak_ref(G_OBJECT(page), PageGone, reinterpret_cast<gpointer>(static_cast<uintptr_t>(pageId)));
+  g_object_weak_ref(G_OBJECT(page), PageGone,
+                    reinterpret_cast<gpointer>(static_cast<uintptr_t>(pageId)));
   g_signal_connect(page, "user-message-received", G_CALLBACK(PageMessage), nullptr);
   if (g_render->handler) g_render->handler->OnBrowserCreated(RenderBrowser(pageId));
 }
@@ -232,14 +292,19 @@ CefRefPtr<CefFrame> RenderFrame(uint64_t pageId, WebKitFrame* frame) {
 CefRefPtr<CefV8Context> ContextOf(JSCContext* context) {
   if (!g_render) return nullptr;
   auto it = g_render->contexts.find(context);
-  return it == g_render->contexts.end() ? nullptr : it->second;
+  if (it == g_render->contexts.end()) return nullptr;
+  auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&it->second.frame));
+  CefRefPtr<CefV8Context> found = MakeV8Context(context, it->second.pageId, frame);
+  if (frame) g_object_unref(frame);
+  return found;
 }
 
 void RunRegisteredExtensions(JSCContext* context) {
   for (const Extension& extension : g_render->extensions) {
     std::string source = extension.name.ToString();
     JSCValue* result = jsc_context_evaluate_with_source_uri(
-        context, extension.code.c_str(), static_cast<gssize>(extension.code.size()), source.c_str(), 1);
+        context, extension.code.c_str(), static_cast<gssize>(extension.code.size()), source.c_str(),
+        1);
     if (result) g_object_unref(result);
     jsc_context_clear_exception(context);
   }

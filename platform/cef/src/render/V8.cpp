@@ -21,7 +21,8 @@ JSCContext* JscOf(CefRefPtr<CefV8Context> context);
 class V8ContextImpl : public CefV8Context {
  public:
   V8ContextImpl(JSCContext* context, uint64_t pageId, WebKitFrame* frame)
-      : context_(JSC_CONTEXT(g_object_ref(context))), pageId_(pageId),
+      : context_(JSC_CONTEXT(g_object_ref(context))),
+        pageId_(pageId),
         frame_(frame ? static_cast<WebKitFrame*>(g_object_ref(frame)) : nullptr) {}
   ~V8ContextImpl() override {
     g_object_unref(context_);
@@ -30,7 +31,9 @@ class V8ContextImpl : public CefV8Context {
 
   bool IsValid() override { return true; }
   CefRefPtr<CefBrowser> GetBrowser() override { return RenderBrowser(pageId_); }
-  CefRefPtr<CefFrame> GetFrame() override { return frame_ ? RenderFrame(pageId_, frame_) : nullptr; }
+  CefRefPtr<CefFrame> GetFrame() override {
+    return frame_ ? RenderFrame(pageId_, frame_) : nullptr;
+  }
   CefRefPtr<CefV8Value> GetGlobal() override;
   bool Enter() override {
     t_contexts.emplace_back(this);
@@ -80,7 +83,8 @@ class V8ValueImpl : public CefV8Value {
     CefString name;
     CefRefPtr<CefV8Handler> handler;
   };
-  using Unbound = std::variant<Undefined, Null, bool, int32_t, uint32_t, double, CefString, Function>;
+  using Unbound =
+      std::variant<Undefined, Null, bool, int32_t, uint32_t, double, CefString, Function>;
 
   explicit V8ValueImpl(JSCValue* value) : value_(JSC_VALUE(g_object_ref(value))) {}
   explicit V8ValueImpl(Unbound unbound) : unbound_(std::move(unbound)) {}
@@ -119,7 +123,9 @@ class V8ValueImpl : public CefV8Value {
   }
 
   bool IsValid() override { return true; }
-  bool IsUndefined() override { return value_ ? jsc_value_is_undefined(value_) : Holds<Undefined>(); }
+  bool IsUndefined() override {
+    return value_ ? jsc_value_is_undefined(value_) : Holds<Undefined>();
+  }
   bool IsNull() override { return value_ ? jsc_value_is_null(value_) : Holds<Null>(); }
   bool IsBool() override { return value_ ? jsc_value_is_boolean(value_) : Holds<bool>(); }
   bool IsInt() override {
@@ -133,7 +139,8 @@ class V8ValueImpl : public CefV8Value {
     if (!value_) return Holds<uint32_t>();
     if (!jsc_value_is_number(value_)) return false;
     double number = jsc_value_to_double(value_);
-    return std::trunc(number) == number && number >= 0 && number <= std::numeric_limits<uint32_t>::max();
+    return std::trunc(number) == number && number >= 0 &&
+           number <= std::numeric_limits<uint32_t>::max();
   }
   bool IsDouble() override { return value_ ? jsc_value_is_number(value_) : Holds<double>(); }
   bool IsString() override { return value_ ? jsc_value_is_string(value_) : Holds<CefString>(); }
@@ -202,12 +209,14 @@ class V8ValueImpl : public CefV8Value {
     g_object_unref(value);
     return wrapped;
   }
-  bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value, PropertyAttribute attribute) override {
+  bool SetValue(const CefString& key, CefRefPtr<CefV8Value> value,
+                PropertyAttribute attribute) override {
     auto* impl = dynamic_cast<V8ValueImpl*>(value.get());
     if (!IsBoundObject() || !impl) return false;
     JSCValue* property = impl->In(jsc_value_get_context(value_));
     if (!property) return false;
-    int flags = JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE | JSC_VALUE_PROPERTY_WRITABLE;
+    int flags = JSC_VALUE_PROPERTY_CONFIGURABLE | JSC_VALUE_PROPERTY_ENUMERABLE |
+                JSC_VALUE_PROPERTY_WRITABLE;
     if (attribute & V8_PROPERTY_ATTRIBUTE_READONLY) flags &= ~JSC_VALUE_PROPERTY_WRITABLE;
     if (attribute & V8_PROPERTY_ATTRIBUTE_DONTENUM) flags &= ~JSC_VALUE_PROPERTY_ENUMERABLE;
     if (attribute & V8_PROPERTY_ATTRIBUTE_DONTDELETE) flags &= ~JSC_VALUE_PROPERTY_CONFIGURABLE;
@@ -247,10 +256,9 @@ CefRefPtr<CefV8Value> V8ContextImpl::GetGlobal() {
 bool V8ContextImpl::Eval(const CefString& code, const CefString& script_url, int start_line,
                          CefRefPtr<CefV8Value>& retval, CefString& exception) {
   std::string script = code.ToString(), url = script_url.ToString();
-  JSCValue* result = jsc_context_evaluate_with_source_uri(context_, script.c_str(),
-                                                          static_cast<gssize>(script.size()),
-                                                          url.empty() ? nullptr : url.c_str(),
-                                                          static_cast<guint>(std::max(start_line, 1)));
+  JSCValue* result = jsc_context_evaluate_with_source_uri(
+      context_, script.c_str(), static_cast<gssize>(script.size()),
+      url.empty() ? nullptr : url.c_str(), static_cast<guint>(std::max(start_line, 1)));
   if (JSCException* thrown = jsc_context_get_exception(context_)) {
     exception = jsc_exception_get_message(thrown);
     jsc_context_clear_exception(context_);
@@ -275,8 +283,8 @@ JSCValue* FunctionCalled(GPtrArray* args, gpointer data) {
     arguments.emplace_back(new V8ValueImpl(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
   CefRefPtr<CefV8Value> retval;
   CefString exception;
-  bool handled = function->handler && function->handler->Execute(function->name, nullptr, arguments,
-                                                                  retval, exception);
+  bool handled = function->handler &&
+                 function->handler->Execute(function->name, nullptr, arguments, retval, exception);
   if (handled && !exception.empty()) {
     jsc_context_throw(context, exception.ToString().c_str());
     return jsc_value_new_undefined(context);
@@ -309,7 +317,9 @@ CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return GetCurrentCon
 
 bool CefV8Context::InContext() { return GetCurrentContext() != nullptr; }
 
-CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() { return new V8ValueImpl(V8ValueImpl::Undefined{}); }
+CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() {
+  return new V8ValueImpl(V8ValueImpl::Undefined{});
+}
 CefRefPtr<CefV8Value> CefV8Value::CreateNull() { return new V8ValueImpl(V8ValueImpl::Null{}); }
 CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) {
   return new V8ValueImpl(V8ValueImpl::Unbound(std::in_place_type<bool>, value));
@@ -334,6 +344,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateObject() {
   g_object_unref(object);
   return wrapped;
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name, CefRefPtr<CefV8Handler> handler) {
+CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name,
+                                                 CefRefPtr<CefV8Handler> handler) {
   return new V8ValueImpl(V8ValueImpl::Function{name, handler});
 }
