@@ -205,6 +205,16 @@ class DemoServerTest(ServerCase):
         _, _, package = self.fetch(offer["path"][len(self.base):])
         self.assertEqual(str(len(package)), offer["size"])
         self.assertTrue(package.startswith(b"7z\xbc\xaf\x27\x1c"))
+        # The package changes a file of 1.0.0 and brings a new one in a new folder.
+        with tempfile.TemporaryDirectory() as folder:
+            archive = os.path.join(folder, "client.7z")
+            with open(archive, "wb") as f:
+                f.write(package)
+            subprocess.run(["7z", "x", "-bd", "-y", "-o" + folder, archive], check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(os.path.join(folder, "version.txt"), encoding="utf-8") as f:
+                self.assertEqual(f.read().strip(), "Velquin 1.0.1")
+            self.assertTrue(os.path.isfile(os.path.join(folder, "Resources", "whatsnew.txt")))
         self.assertEqual(self.fetch(query + "1.0.1", "POST")[2], b"null")
         self.assertEqual(self.fetch("/prepare/bind!canWeUpdate.action")[2], b"true")
 

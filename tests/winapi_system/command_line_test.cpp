@@ -8,9 +8,11 @@
 
 #include <windows.h>
 
-#include "fifo_reader.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
+#include "fifo_reader.h"
+
+using testsupport::TempFolder;
 
 extern char** environ;
 
@@ -54,7 +56,7 @@ class ProgramCommandLineTest : public ::testing::Test {
 
   std::string Quoted() const { return "\"" + winapi::ToUtf8(program_) + "\""; }
 
-  testsupport::TempFolder temp_;
+  TempFolder temp_;
   FifoReader fifo_{temp_.posix() + "/report.fifo"};
   ScopedEnv env_;
   std::string posixProgram_;

@@ -240,25 +240,16 @@ TEST(FilesTest, CurrentFolderAndModulePathInWindowsForm) {
 
 }  // namespace
 
-namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 TEST(FilesTest, MoveFileReplacesOnlyWhenAskedAndCopiesAcrossFileSystems) {
   TempFolder temp;
   std::ofstream(temp.posix() + "/新 a.txt") << "new";
   std::ofstream(temp.posix() + "/old.txt") << "old";
   EXPECT_FALSE(MoveFileExW(temp.windows(u"新 a.txt").c_str(), temp.windows(u"old.txt").c_str(), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_EQ(ReadText(temp.posix() + "/old.txt"), "old");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/old.txt"), "old");
   EXPECT_TRUE(MoveFileExW(temp.windows(u"新 a.txt").c_str(), temp.windows(u"old.txt").c_str(),
                           MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(ReadText(temp.posix() + "/old.txt"), "new");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/old.txt"), "new");
   EXPECT_FALSE(std::filesystem::exists(temp.posix() + "/新 a.txt"));
 
   // Another file system: /dev/shm is a tmpfs of its own where it differs from the temp folder's.
@@ -275,7 +266,7 @@ TEST(FilesTest, MoveFileReplacesOnlyWhenAskedAndCopiesAcrossFileSystems) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
   EXPECT_TRUE(MoveFileExW(winapi::WindowsPath(other).c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
-  EXPECT_EQ(ReadText(temp.posix() + "/old.txt"), "copied");
+  EXPECT_EQ(testsupport::ReadWholeFile(temp.posix() + "/old.txt"), "copied");
   EXPECT_FALSE(std::filesystem::exists(other));
   struct stat copied;
   ASSERT_EQ(stat((temp.posix() + "/old.txt").c_str(), &copied), 0);

@@ -1,0 +1,262 @@
+"""The updater end to end: real program folders under Xvfb, the demo
+server's update service, real aria2 on the updater's port 10087, real clicks."""
+
+import os
+import random
+import shutil
+import socket
+import subprocess
+import tempfile
+import unittest
+
+from updater_e2e_support import (DEMO_BASE, SCREENSHOTS, ClientAria2, DemoServer, FileServer, ProgramFolder,
+                                 answer_box, capture, click, pack_7z, confirm_box, end_processes, find_windows, processes,
+                                 start_updater, updater_aria2, wait_for, wait_for_updater_end,
+                                 wait_for_window)
+
+UPDATE_TITLE = "更新进度"
+
+
+class UpdaterTestCase(unittest.TestCase):
+    def setUp(self):
+        self.servers = []
+        self.addCleanup(self.stop_servers)
+        self.addCleanup(end_processes, "Velquin.exe")
+        self.addCleanup(end_processes, "Kelvary.exe")
+
+    def stop_servers(self):
+        for server in self.servers:
+            server.stop()
+
+    def demo_server(self, offer="1.0.1"):
+        server = DemoServer(offer)
+        self.servers.append(server)
+        return server
+
+    def file_server(self, root, rate=0):
+        server = FileServer(root, rate)
+        self.servers.append(server)
+        return server
+
+    def program_folder(self, name="Velquin", real_client=False):
+        folder = ProgramFolder(name, real_client)
+        self.addCleanup(folder.remove)
+        return folder
+
+    def assert_no_aria2_left(self, folder):
+        wait_for(lambda: not updater_aria2(folder), 30, "the updater's aria2 to end")
+
+    def assert_old_client_kept(self, folder):
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
+        self.assertFalse(os.path.exists(folder.file("Resources", "whatsnew.txt")))
+        self.assertIsNone(folder.version_record())
+
+
+class WholeUpdateTest(UpdaterTestCase):
+    def run_update(self, folder_name):
+        server = self.demo_server()
+        folder = self.program_folder(folder_name)
+        running = folder.start_client()
+        offer = server.offer_for("1.0.0")
+
+        start_updater(folder, offer["path"] + " " + folder.windows)
+        wait_for(lambda: running.poll() is not None, 30, "the running client to be stopped")
+        wait_for_updater_end()
+
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertIn("1.0.1", folder.read("Resources", "whatsnew.txt"))
+        self.assertEqual(folder.archives(), [])
+        path, version, size, updates = folder.version_record()
+        self.assertEqual((path, version, size, updates),
+                         (offer["path"], "1.0.1", offer["size"], offer["updates"]))
+        # The new client runs from the client folder, and 1.0.1 is offered nothing more.
+        wait_for(lambda: folder.client_starts() == [folder.path] * 2, 10, "the client's restart")
+        self.assertEqual(server.post("/prepare/tarskmanager!getClientUpdate.action?clientVer="
+                                     + version), "null")
+        self.assert_no_aria2_left(folder)
+
+    def test_update_installs_and_restarts_the_client(self):
+        self.run_update("Velquin")
+
+    def test_client_folder_with_double_blank_and_chinese(self):
+        self.run_update("课件  客户端 程序")
+
+
+class ClientOffersTheUpdateTest(UpdaterTestCase):
+    def test_confirmed_offer_installs_and_the_new_client_offers_nothing(self):
+        self.demo_server()
+        folder = self.program_folder("课件  客户端", real_client=True)
+        client = subprocess.Popen([folder.file("Velquin.exe")], cwd=folder.path,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        confirm_box(timeout=60)  # the client's update box, answered with a real click
+        self.assertEqual(client.wait(30), 0)
+        wait_for(lambda: folder.version_record() is not None, 60, "the installed version")
+        wait_for_updater_end()
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertEqual(folder.version_record()[1], "1.0.1")
+        # The restarted client asks again, is offered nothing and goes on to its sign-in.
+        wait_for_window("pSignIn", 60)
+        self.assertEqual(find_windows("msgwnd2"), [])
+
+
+class RefusedCommandLineTest(UpdaterTestCase):
+    def test_malformed_command_line_shows_the_box_and_ends_with_0(self):
+        folder = self.program_folder()
+        for words in ([], ["http://127.0.0.1:18080/client/velquin-1.0.1.zip", folder.windows],
+                      ["http://127.0.0.1:18080/client/velquin-1.0.1.7z"]):
+            updater = subprocess.Popen([folder.file("Kelvary.exe")] + words, cwd=folder.path)
+            confirm_box()
+            self.assertEqual(updater.wait(10), 0)
+            self.assertEqual(updater_aria2(folder), [])
+            self.assertFalse(os.path.exists(folder.file("config.dat")))
+
+
+class FailedDownloadTest(UpdaterTestCase):
+    def test_package_not_found_shows_the_network_box(self):
+        self.demo_server()
+        folder = self.program_folder()
+        start_updater(folder, DEMO_BASE + "/client/velquin-9.9.9.7z " + folder.windows)
+        confirm_box(timeout=30)
+        wait_for_updater_end()
+        self.assert_old_client_kept(folder)
+        self.assertEqual(folder.client_starts(), [])  # no restart on this path
+        self.assert_no_aria2_left(folder)
+        folder.start_client()  # the installed client still starts
+        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the client")
+
+    def test_package_that_never_answers_keeps_polling_until_the_window_is_closed(self):
+        self.demo_server()
+        silent = socket.socket()
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(8)
+        self.addCleanup(silent.close)
+        folder = self.program_folder()
+        url = "http://127.0.0.1:%d/client/velquin-1.0.1.7z" % silent.getsockname()[1]
+        start_updater(folder, url + " " + folder.windows)
+        window = wait_for_window(UPDATE_TITLE)
+        wait_for(lambda: os.path.exists(folder.file("config.dat")), 15, "the hand-over")
+        gid = folder.read("config.dat", mode="rb").rstrip(b"\0")
+        self.assertNotIn(gid, (b"", b"error"))
+        click(window, 460 - 26, 22)  # the caption's close button
+        wait_for_updater_end()
+        self.assert_old_client_kept(folder)
+        self.assert_no_aria2_left(folder)
+
+    def test_update_server_down_shows_the_network_box(self):
+        folder = self.program_folder()
+        start_updater(folder, DEMO_BASE + "/client/velquin-1.0.1.7z " + folder.windows)
+        confirm_box()
+        wait_for_updater_end()
+        self.assertEqual(find_windows(UPDATE_TITLE), [])
+        self.assert_old_client_kept(folder)
+        self.assert_no_aria2_left(folder)
+
+    def test_aria2_that_cannot_start_ends_with_the_connection_box(self):
+        self.demo_server()
+        folder = self.program_folder()
+        os.remove(folder.file("Resources", "plugins1", "binary", "aria2c.exe"))
+        start_updater(folder, DEMO_BASE + "/client/velquin-1.0.1.7z " + folder.windows)
+        # The engine's own box first (one button), then the connection box.
+        answer_box("错误", 358, 168)
+        confirm_box()
+        wait_for_updater_end()
+        self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
+        self.assert_old_client_kept(folder)
+        self.assertEqual(updater_aria2(folder), [])
+
+
+class RefusedPackageTest(UpdaterTestCase):
+    """Packages that must not install: the client folder, what lies outside
+    it and the recorded version stay as they were; the old client restarts."""
+
+    def test_damaged_and_escaping_packages_change_nothing(self):
+        self.demo_server()
+        packages = tempfile.mkdtemp(prefix="vq-packages-")
+        self.addCleanup(shutil.rmtree, packages, True)
+        source = os.path.join(packages, "source", "client")
+        os.makedirs(source)
+        with open(os.path.join(source, "version.txt"), "w") as f:
+            f.write("Velquin 6.6.6\n")
+        with open(os.path.join(source, "payload.bin"), "wb") as f:
+            f.write(random.Random(7).randbytes(200000))
+        with open(os.path.join(packages, "source", "outside.txt"), "w") as f:
+            f.write("escaped\n")
+        outside_absolute = os.path.join(packages, "absolute-outside.txt")
+        with open(outside_absolute, "w") as f:
+            f.write("escaped\n")
+        pack_7z(os.path.join(packages, "dotdot.7z"), source, ["version.txt", "../outside.txt"])
+        pack_7z(os.path.join(packages, "absolute.7z"), source, ["version.txt", outside_absolute])
+        pack_7z(os.path.join(packages, "whole.7z"), source, ["version.txt", "payload.bin"])
+        with open(os.path.join(packages, "whole.7z"), "rb") as f:
+            whole = f.read()
+        with open(os.path.join(packages, "truncated.7z"), "wb") as f:
+            f.write(whole[:len(whole) // 2])
+        damaged = bytearray(whole)
+        for i in range(len(whole) // 3, len(whole) // 3 + 64):
+            damaged[i] ^= 0x5A
+        with open(os.path.join(packages, "damaged.7z"), "wb") as f:
+            f.write(damaged)
+        os.remove(outside_absolute)
+        served = self.file_server(packages)
+
+        for name in ("truncated.7z", "damaged.7z", "dotdot.7z", "absolute.7z"):
+            with self.subTest(package=name):
+                folder = self.program_folder()
+                before = b"".join(f.encode("utf-16-le").ljust(w * 2, b"\0") for f, w in
+                                  (("", 255), ("1.0.0", 20), ("", 20), ("", 20)))
+                with open(folder.file("clientVer.dat"), "wb") as f:
+                    f.write(before)
+                start_updater(folder, "%s/%s %s" % (served.base, name, folder.windows))
+                wait_for_updater_end()
+                self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
+                self.assertFalse(os.path.exists(folder.file("payload.bin")))
+                self.assertEqual(folder.read("clientVer.dat", mode="rb"), before)
+                self.assertFalse(os.path.exists(os.path.join(folder.root, "outside.txt")))
+                self.assertFalse(os.path.exists(outside_absolute))
+                self.assertEqual(folder.archives(), [])
+                wait_for(lambda: folder.client_starts() == [folder.path], 10, "the old client")
+                end_processes("Velquin.exe")
+                self.assert_no_aria2_left(folder)
+
+
+class ProgressAndNeighbourTest(UpdaterTestCase):
+    def test_progress_moves_while_the_clients_aria2_runs_beside(self):
+        self.demo_server()
+        folder = self.program_folder()
+        neighbour = ClientAria2(folder)
+        self.addCleanup(neighbour.stop)
+        packages = tempfile.mkdtemp(prefix="vq-packages-")
+        self.addCleanup(shutil.rmtree, packages, True)
+        with open(os.path.join(packages, "version.txt"), "w") as f:
+            f.write("Velquin 1.0.1\n")
+        with open(os.path.join(packages, "payload.bin"), "wb") as f:
+            f.write(random.Random(1).randbytes(6 * 1024 * 1024))
+        pack_7z(os.path.join(packages, "big.7z"), packages, ["version.txt", "payload.bin"])
+        served = self.file_server(packages, rate=1536 * 1024)
+
+        start_updater(folder, served.base + "/big.7z " + folder.windows)
+        window = wait_for_window(UPDATE_TITLE)
+        # The bar (skin download.xml: 396 x 14 at 32, 128) fills as the download
+        # goes on; the screenshot is taken once it is about half full.
+        bar = (32, 128, 396, 14)
+        half_bar = 396 * 14 // 2
+        filled = [0]
+        while processes("Kelvary.exe") and filled[-1] < half_bar:
+            count = capture(window, "update-progress.png", region=bar)
+            if count is not None and count > filled[-1]:
+                filled.append(count)
+        shutil.copy(os.path.join(SCREENSHOTS, "update-progress.png"),
+                    os.path.join(SCREENSHOTS, "update-downloading.png"))
+        self.assertGreaterEqual(len(filled), 4, filled)  # grew in steps, not at once
+        self.assertGreaterEqual(filled[-1], half_bar, filled)
+
+        wait_for_updater_end()
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        # The client's aria2 kept running undisturbed; only the updater's ended.
+        self.assertTrue(neighbour.call("aria2.getVersion"))
+        self.assertIn(neighbour.process.pid, processes("aria2c.exe"))
+        self.assert_no_aria2_left(folder)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include <windows.h>
+
+#include "DownLoad.h"
+#include "ExtractPackage.h"
+#include "FileHelpers.h"
+#include "UpdateCommandLine.h"
+#include "UpdaterServices.h"
+
+using DuiLib::CDuiString;
+
+namespace {
+
+TEST(UpdateCommandLineTest, SplitsAtTheFirstPackageEnding) {
+  struct Case {
+    const WCHAR* text;
+    bool splits;
+    const WCHAR* url;
+    const WCHAR* folder;
+  } cases[] = {
+      {u"http://h/c/v.7z Z:\\opt\\vq", true, u"http://h/c/v.7z", u"Z:\\opt\\vq"},
+      {u"http://h/v.7z Z:\\a  b\\程序 ", true, u"http://h/v.7z", u"Z:\\a  b\\程序 "},
+      {u"http://h/v.7z Z:\\x.7z y", true, u"http://h/v.7z", u"Z:\\x.7z y"},
+      {u"http://h/v.7z ", true, u"http://h/v.7z", u""},
+      {u"http://h/v.7z", false, u"", u""},
+      {u"http://h/v.7Z Z:\\vq", false, u"", u""},
+      {u"", false, u"", u""},
+  };
+  for (const Case& c : cases) {
+    CDuiString url, folder;
+    EXPECT_EQ(SplitUpdateCommandLine(c.text, url, folder), c.splits) << winapi::ToUtf8(c.text);
+    EXPECT_EQ(url, c.url);
+    EXPECT_EQ(folder, c.folder);
+  }
+}
+
+TEST(UpdaterServicesTest, JsonValueReadsStringsAndNumbersOfTheTopLevel) {
+  const CDuiString reply =
+      u"  {\"Version\":\"1.0.1\",\"size\":12.7,\"updates\":\"修正\",\"flag\":true,"
+      u"\"nested\":{\"path\":\"x\"},\"version\":\"2\"} trailing";
+  struct Case {
+    const WCHAR* text;
+    const WCHAR* key;
+    const WCHAR* value;
+  } cases[] = {
+      {reply, u"version", u"1.0.1"},  // letter case ignored, the first of the name
+      {reply, u"size", u"12"},
+      {reply, u"updates", u"修正"},
+      {reply, u"flag", u""},
+      {reply, u"path", u""},  // only the top level
+      {u"null", u"version", u""},
+      {u"[]", u"version", u""},
+      {u"{}", u"version", u""},
+      {u"<html>404</html>", u"version", u""},
+      {u"", u"version", u""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(updater::GetJsonValue(c.text, c.key), c.value) << winapi::ToUtf8(c.text);
+}
+
+std::string ReadFile(const CDuiString& path) {
+  std::ifstream file(winapi::PosixPath(path.str()), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+TEST(DownloadIdRecordTest, OneBlockOf260BytesInTheOwnFolder) {
+  const CDuiString file = GetExeDir(0) + u"config.dat";
+  DeleteFileW(file);
+  CDownLoad window;
+  EXPECT_EQ(window.LoadDownloadId(), E_FAIL);
+  EXPECT_EQ(window.gid, "error");
+
+  EXPECT_EQ(window.SaveDownloadId(), S_OK);
+  EXPECT_EQ(ReadFile(file), std::string("error") + std::string(255, '\0'));
+
+  window.gid = "2089b05ecca3d829";
+  window.SaveDownloadId();
+  CDownLoad next;
+  EXPECT_EQ(next.LoadDownloadId(), S_OK);
+  EXPECT_EQ(next.gid, "2089b05ecca3d829");
+
+  // A block without its terminator is read no further than the block.
+  std::ofstream(winapi::PosixPath(file.str()), std::ios::binary) << std::string(300, 'a');
+  next.LoadDownloadId();
+  EXPECT_EQ(next.gid, std::string(260, 'a'));
+  DeleteFileW(file);
+}
+
+}  // namespace
+
+namespace {
+
+// A 7z package in the own folder's KJ_DowndLoads, as the engine leaves it.
+class ExtractPackageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vq-extract-XXXXXX";
+    temp_ = mkdtemp(pattern);
+    downloads_ = winapi::PosixPath((GetExeDir(0) + u"KJ_DowndLoads").str());
+    // ctest runs the cases of this fixture side by side in one program folder.
+    name_ = "velquin-test-" + std::to_string(getpid()) + ".7z";
+    archive_ = downloads_ + "/" + name_;
+    std::string source = temp_ + "/source";
+    std::system(("mkdir -p '" + downloads_ + "' '" + source + "/Resources'").c_str());
+    std::ofstream(source + "/version.txt") << "Velquin 1.0.1\n";
+    std::ofstream(source + "/Resources/new.txt") << "new\n";
+    MakePackage();
+  }
+
+  void MakePackage() {
+    std::remove(archive_.c_str());
+    std::string pack = "cd '" + temp_ + "/source' && 7z a -bd -y '" + archive_ + "' . >/dev/null";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
+  }
+
+  void TearDown() override {
+    std::system(("rm -rf '" + temp_ + "'").c_str());
+    std::remove(archive_.c_str());
+  }
+
+  // Runs the worker here and returns what it reported (a message posted to
+  // this thread, as the window is not there).
+  bool Extract(const CDuiString& clientFolder, const std::string& enginePath) {
+    CDownLoad window;
+    window.clientFolder = clientFolder;
+    ExtractPackage(&window, enginePath);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_UPDATE_EXTRACTED, WM_UPDATE_EXTRACTED, PM_REMOVE));
+    return msg.wParam != 0;
+  }
+
+  std::string temp_, downloads_, name_, archive_;
+};
+
+TEST_F(ExtractPackageTest, MissingClientFolderIsCreatedLevelByLevel) {
+  for (const char* below : {"/新  客户端/程序", "/a/b\\"}) {
+    std::string posixFolder = temp_ + below;
+    CDuiString folder = winapi::WindowsPath(posixFolder);
+    ASSERT_TRUE(Extract(folder, "/KJ_DowndLoads/some/where/" + name_));
+    if (posixFolder.back() == '\\') posixFolder.pop_back();
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.1\n");
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/Resources/new.txt")), "new\n");
+    EXPECT_FALSE(std::ifstream(archive_).good());  // the archive is deleted
+    MakePackage();
+  }
+}
+
+TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {
+  std::string posixFolder = temp_ + "/client";
+  std::system(("mkdir -p '" + posixFolder + "'").c_str());
+  std::ofstream(posixFolder + "/version.txt") << "Velquin 1.0.0\n";
+  // An engine path without "/" names no archive of the download folder.
+  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), name_ + "-elsewhere"));
+  // A package with an entry that escapes the folder installs nothing at all.
+  std::ofstream(temp_ + "/escape.txt") << "out\n";
+  std::string addEscape = "cd '" + temp_ + "/source' && 7z a -bd -y -spf '" + archive_ +
+                          "' ../escape.txt >/dev/null";
+  ASSERT_EQ(std::system(addEscape.c_str()), 0);
+  std::remove((temp_ + "/escape.txt").c_str());
+  EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "/x/" + name_));
+  EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.0\n");
+  EXPECT_FALSE(std::ifstream(posixFolder + "/Resources/new.txt").good());
+  EXPECT_FALSE(std::ifstream(temp_ + "/escape.txt").good());
+  EXPECT_FALSE(std::ifstream(archive_).good());  // deleted all the same
+}
+
+}  // namespace
