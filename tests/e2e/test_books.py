@@ -1,6 +1,7 @@
-"""Book downloads: the download button, pause and resume, a restart in the
-middle of two downloads, packages that must not be cached, and a nearly full
-disk; with the demo server's throttled packages and the client's own aria2."""
+"""Books: the download button, pause and resume, a restart in the middle of
+two downloads, packages that must not be cached, a nearly full disk, and the
+full-screen book viewer; with the demo server's throttled packages and the
+client's own aria2."""
 
 import os
 import shutil
@@ -27,8 +28,8 @@ class BookTestCase(e2e.ClientTestCase):
             size = int(reply.headers["Content-Length"])
         self.server.admin(f"/admin/package-rate?bytesPerSecond={max(1, size // seconds)}")
 
-    def open_main_window(self):
-        self.client = self.start_client()
+    def open_main_window(self, **client_options):
+        self.client = self.start_client(**client_options)
         self.window = e2e.wait_window("pMainUi", 60)
         self.origin = e2e.window_geometry(self.window)[:2]
         e2e.wait_for(self.aria2_answers, 30, "the client's aria2")
@@ -143,6 +144,73 @@ class BookDownloadTest(BookTestCase):
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book2")))
         self.assertEqual(self.aria2_status(first)["status"], "paused")
         self.assertEqual(self.item(1)["state"], "Paused")
+
+
+# The book page's bridge buttons, in screen coordinates of the full-screen viewer.
+PAGE_BUTTONS = {"callClientBrowser": (99, 463), "callLocalBrowser": (239, 463),
+                "gotoMainFrm": (380, 463), "closeWindow": (479, 463)}
+
+
+class BookViewerTest(BookTestCase):
+    def fake_desktop_with_recording_browser(self):
+        """A desktop whose default web browser records how it was started."""
+        home = os.path.join(self.folder.root, "home")
+        applications = os.path.join(home, "data", "applications")
+        os.makedirs(applications)
+        os.makedirs(os.path.join(home, "config"))
+        records = e2e.install_recorder(self.folder, "recording-browser", "browser-starts.json")
+        with open(os.path.join(applications, "recorder.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=%s %%u\n"
+                        % self.folder.file("recording-browser"))
+        with open(os.path.join(home, "config", "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\nx-scheme-handler/http=recorder.desktop\n")
+        env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
+               "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CURRENT_DESKTOP": "X-Generic"}
+        return env, records
+
+    def open_book(self):
+        self.click_item(1, "book")
+        viewer = e2e.wait_window("BookBrowser", 60)
+        e2e.wait_for(lambda: e2e.window_geometry(viewer) == (0, 0, 1920, 1080), 30, "a full screen")
+        return viewer
+
+    def press_page_button(self, name):
+        e2e.xdotool("mousemove", *PAGE_BUTTONS[name], "sleep", "0.3", "click", "1")
+
+    def test_a_cached_book_opens_full_screen_and_its_page_reaches_the_client(self):
+        env, records = self.fake_desktop_with_recording_browser()
+        self.open_main_window(env=env)
+        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
+                         "download 1")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+
+        viewer = self.open_book()
+        for _ in range(6):  # the page's buttons answer once it has loaded
+            self.press_page_button("callLocalBrowser")
+            try:
+                e2e.wait_for(lambda: e2e.read_records(records), 5, "the default browser")
+                break
+            except AssertionError:
+                pass
+        e2e.screenshot(viewer, AREA, "book-open")
+        self.press_page_button("callClientBrowser")
+        e2e.wait_for(lambda: len(e2e.read_records(records)) == 2, 30, "the default browser again")
+        local, course = (start["argv"] for start in e2e.read_records(records))
+        self.assertEqual(local, [e2e.BASE_URL + "/books/by01/index.html"])
+        self.assertEqual(len(course), 1)
+        self.assertTrue(course[0].startswith(
+            e2e.BASE_URL + "/prepare/bind!gotoAutoLogin.action?userId="), course)
+        self.assertTrue(course[0].endswith("&courseInfo=course-by01-1"), course)
+
+        self.press_page_button("closeWindow")
+        e2e.wait_no_window("BookBrowser", 30)
+        e2e.wait_window("pMainUi")
+        self.assertEqual(self.item(1)["state"], "Unpacked")  # "Opened" is kept by the next save
+
+        self.open_book()
+        self.press_page_button("gotoMainFrm")
+        e2e.wait_no_window("BookBrowser", 30)
+        e2e.wait_window("pMainUi")
 
 
 class BadPackageTest(BookTestCase):
