@@ -68,6 +68,9 @@ class BookTestCase(e2e.ClientTestCase):
         listed = books.read_download_list(self.folder.path)
         return listed["items"].get(f"download{k}", {}) if listed else {}
 
+    def slot(self, k):
+        return books.read_download_list(self.folder.path)["slots"][k - 1]
+
     def started_download(self, k):
         """The gid of item k once aria2 fetches it. (aria2 counts a package
         smaller than one piece as done only at its end.)"""
@@ -211,6 +214,30 @@ class BookViewerTest(BookTestCase):
         self.press_page_button("gotoMainFrm")
         e2e.wait_no_window("BookBrowser", 30)
         e2e.wait_window("pMainUi")
+
+
+class BookUpdateTest(BookTestCase):
+    def tearDown(self):
+        self.server.admin("/admin/book-version?book=by01&version=1.0.1")
+
+    def test_a_newer_version_is_offered_fetched_and_unpacked_into_the_slot(self):
+        self.open_main_window()
+        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
+                         "download 1")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        self.assertEqual(self.slot(1)["version"], "1.0.1")
+        first_gid = self.item(1)["gid"]
+
+        self.server.admin("/admin/book-version?book=by01&version=1.0.9")
+        self.click_item(1, "book")
+        box = e2e.wait_window("msgwnd2", 30)  # "发现内容更新，建议重新缓存本地内容，点击确定后开始更新。"
+        e2e.screenshot(box, AREA, "update-offered")
+        e2e.click_control(box, e2e.CONFIRM_BOX, "confirm_btn")
+        e2e.wait_for(lambda: self.item(1).get("gid") not in (None, first_gid), 30, "the new download")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked" and
+                     self.slot(1)["version"] == "1.0.9", 60, "the new version in its slot")
+        self.assertFalse(self.slot(1)["updateAvailable"])
+        self.assertFalse(e2e.visible_windows("BookBrowser"))
 
 
 class BadPackageTest(BookTestCase):
