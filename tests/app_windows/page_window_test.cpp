@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "BrowserTestSupport.h"
 #include "ClientMessages.h"
 #include "LocalFileServer.h"
 #include "MainUi.h"
 #include "MyBrowser.h"
+#include "SignIn.h"
 #include "WindowStyles.h"
 #include "dui/UIlib.h"
 #include "test_window.h"
@@ -31,6 +31,7 @@ class PageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DuiLib::CPaintManagerUI::SetInstancePath(winapi::WindowsPath(DIST_DIR).c_str());
+    g_hSignInWnd = nullptr;  // no sign-in window: a registration would go nowhere
     g_hMainWnd = test::MakeWindow(
         [this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
           if (message == WM_SCHOOL_NAME_CHANGED) {

@@ -279,6 +279,26 @@ TEST_F(HandlerTest, ABrowserGoesWithItsHostWindow) {
   EXPECT_FALSE(handler->Browser()->GetHost()->GetWindowHandle());
 }
 
+// Closing a browser without force closes its top-level window, as with a
+// windowed browser; with force only the browser goes.
+TEST_F(HandlerTest, CloseBrowserClosesTheHostWindowUnlessForced) {
+  CefRefPtr<RecordingHandler> handler = new RecordingHandler();
+  HostWindow kept(u"kept", kHostRect);
+  Open(handler, kept, "blank.html");
+  handler->Browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(PumpUntil([&] { return handler->closed == 1; }));
+  EXPECT_TRUE(IsWindow(kept.hwnd()));
+  EXPECT_FALSE(kept.BrowserWindow());
+
+  CefRefPtr<RecordingHandler> other = new RecordingHandler();
+  HostWindow closing(u"closing", kHostRect);
+  Open(other, closing, "blank.html");
+  HWND host = closing.hwnd();
+  other->Browser()->GetHost()->CloseBrowser(false);
+  ASSERT_TRUE(PumpUntil([&] { return other->closed == 1; }));
+  EXPECT_FALSE(IsWindow(host));
+}
+
 // A host window that goes at once, before its browser's view exists or
 // before the view was embedded, takes the browser along and leaves the
 // program and the layer working.

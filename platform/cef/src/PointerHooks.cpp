@@ -8,6 +8,7 @@
 
 #include "Browser.h"
 #include "winapi/hook.h"
+#include "winapi/input.h"
 #include "winapi/message.h"
 #include "winapi/window.h"
 
@@ -51,11 +52,23 @@ POINT PointInToplevel(GdkEvent* event) {
   return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
 }
 
+// The pointer over a view is the real pointer too: what GetCursorPos and
+// GetAsyncKeyState report follows it, as for the presenter's own windows (a
+// host window that a hook tells of a press reads both).
+void FollowPointer(GdkEvent* event, UINT message) {
+  double x = 0, y = 0;
+  if (gdk_event_get_root_coords(event, &x, &y))
+    winapi::SetPointerPosition(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)
+    winapi::SetKeyState(VK_LBUTTON, message == WM_LBUTTONDOWN);
+}
+
 void DispatchEvent(GdkEvent* event, gpointer) {
   UINT message = MessageOf(event);
   if (message && event->any.window) {
     auto it = ViewWindows().find(gdk_window_get_toplevel(event->any.window));
     if (it != ViewWindows().end()) {
+      FollowPointer(event, message);
       MOUSEHOOKSTRUCT info{};
       info.hwnd = it->second->GetWindowHandle();
       info.wHitTestCode = 1;  // HTCLIENT

@@ -147,6 +147,7 @@ class X11Presenter : public winapi::WindowPresenter {
     mirror->mapped = visible;
     if (visible) {
       XMapRaised(display_, mirror->window);
+      KeepTopmostAbove(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
     } else {
       XUnmapWindow(display_, mirror->window);
@@ -174,6 +175,7 @@ class X11Presenter : public winapi::WindowPresenter {
     if (!mirror) return;
     SetAbove(mirror->window, topmost);
     XRaiseWindow(display_, mirror->window);
+    KeepTopmostAbove(hwnd);
     XFlush(display_);
   }
 
@@ -217,6 +219,7 @@ class X11Presenter : public winapi::WindowPresenter {
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->mapped) return;
     XRaiseWindow(display_, mirror->window);
+    KeepTopmostAbove(hwnd);
     XSetInputFocus(display_, mirror->window, RevertToParent, CurrentTime);
     XFlush(display_);
   }
@@ -346,6 +349,17 @@ class X11Presenter : public winapi::WindowPresenter {
   Mirror* Find(HWND hwnd) {
     auto it = mirrors_.find(hwnd);
     return it == mirrors_.end() ? nullptr : &it->second;
+  }
+
+  // After an ordinary window was raised, the topmost windows go above it
+  // again, as they stay on Windows. A window manager keeps them there by
+  // their "above" state; without one (a bare test display) nobody would.
+  void KeepTopmostAbove(HWND raised) {
+    if (GetWindowLongW(raised, GWL_EXSTYLE) & WS_EX_TOPMOST) return;
+    for (const auto& [hwnd, mirror] : mirrors_) {
+      if (mirror.mapped && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
+        XRaiseWindow(display_, mirror.window);
+    }
   }
 
   void SetAbove(Window window, bool above) {
