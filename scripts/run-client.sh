@@ -44,4 +44,4 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "No X display: running the client under Xvfb with the demo teacher's sign-in."
-xvfb-run -a -s "-screen 0 1920x1080x24" python3 scripts/run_client_unattended.py
+bash scripts/xvfb-run.sh python3 scripts/run_client_unattended.py

@@ -21,7 +21,8 @@ def main():
         sign_in = e2e.wait_window("pSignIn", 60)
         print("Sign-in window shown:", e2e.screenshot(sign_in, "run", "sign_in"))
         e2e.sign_in(sign_in, *e2e.TEACHER)
-        print("Signed in as %r by typing and clicking; waiting for the main window." % e2e.TEACHER[0])
+        print("Signed in as %r by typing and clicking; waiting for the main window."
+              % e2e.TEACHER[0])
         main_window = e2e.wait_window("pMainUi", 60)
         e2e.wait_no_window("pSignIn")
         print("Main window shown:", e2e.screenshot(main_window, "run", "main_window"))

@@ -48,7 +48,8 @@ BookInfo* LookupBookEntry(const DuiLib::CDuiString& bookName);
 // Rebuilds g_bookEntries from a freshly built server book list.
 void RebuildBookEntries(std::vector<BookInfo>& serverBooks);
 
-void AddCoverControls(const std::vector<std::pair<DuiLib::CDuiString, DuiLib::CControlUI*>>& covers);
+void AddCoverControls(
+    const std::vector<std::pair<DuiLib::CDuiString, DuiLib::CControlUI*>>& covers);
 
 // The item of a position: "book12" -> "download12".
 DuiLib::CDuiString ItemOfBook(const DuiLib::CDuiString& bookName);

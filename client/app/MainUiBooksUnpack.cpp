@@ -1,5 +1,6 @@
 // Unpacking finished packages: the poll starts the unpack thread; what the
 // finished unpack changes in the window happens back on the UI thread.
+#include "ClientMessages.h"
 #include "DownloadList.h"
 #include "Editions.h"
 #include "FileHelpers.h"
@@ -10,9 +11,6 @@
 using DuiLib::CDuiString;
 
 namespace {
-
-// Sent by the unpack thread to the main window, lParam the finished job.
-constexpr UINT WM_UNPACK_FINISHED = 2060;
 
 // Takes the unpack thread's message off the main window's messages, so the
 // window's state, controls and list file are only ever changed on its thread.

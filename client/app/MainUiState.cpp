@@ -2,7 +2,6 @@
 // its shut-down.
 #include <gdiplus.h>
 
-#include <cstring>
 #include <memory>
 
 #include "Editions.h"

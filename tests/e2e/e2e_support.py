@@ -8,13 +8,16 @@ by title and drives them with real XTest input (xdotool). Screenshots go to
 build/screenshots/<area>/.
 """
 
+import faulthandler
 import json
 import os
+import queue
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import urllib.request
@@ -57,7 +60,13 @@ def wait_for(predicate, timeout=20.0, what="condition", interval=0.05):
         time.sleep(interval)
 
 
+# A test that hangs past this is ended with every thread's stack printed.
+TEST_TIME_LIMIT = 240
+
+
 def require_display(test):
+    faulthandler.dump_traceback_later(TEST_TIME_LIMIT, exit=True)
+    test.addCleanup(faulthandler.cancel_dump_traceback_later)
     if not os.environ.get("DISPLAY"):
         test.skipTest("needs an X display (run under xvfb-run)")
     if not shutil.which("xdotool"):
@@ -105,7 +114,15 @@ class PrivateDisplay:
 
 
 def xdotool(*args, check=True):
-    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
+    # A search can hang when a window goes away in the middle of it; it is
+    # given up and reported as nothing found, so a wait asks again.
+    try:
+        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                                timeout=10)
+    except subprocess.TimeoutExpired:
+        if check:
+            raise AssertionError("xdotool %s did not return" % " ".join(map(str, args)))
+        return ""
     if check and result.returncode != 0:
         raise AssertionError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr))
     return result.stdout.strip()
@@ -183,14 +200,29 @@ class DemoServer:
         self.process = subprocess.Popen(
             [sys.executable, DEMO_SERVER, *self.extra_args], stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=self.log_file, text=True)
-        wait_for(self._ready, 60, "the demo server")
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read_lines, args=(self.process.stdout,), daemon=True).start()
+        try:
+            wait_for(self._ready, 60, "the demo server")
+        except AssertionError:
+            self.stop()
+            raise
         return self
 
     def _ready(self):
-        line = self.process.stdout.readline()
-        if not line:
+        try:
+            line = self.lines.get(timeout=1.0)
+        except queue.Empty:
+            return False
+        if line is None:
+            self.process.wait()
             raise AssertionError("the demo server ended: %s" % self.log())
         return line.strip() == "ready"
+
+    def _read_lines(self, stdout):
+        for line in stdout:
+            self.lines.put(line)
+        self.lines.put(None)
 
     def log(self):
         self.log_file.seek(0)
@@ -201,7 +233,8 @@ class DemoServer:
         self.process.stdin.flush()
 
     def admin(self, path, method="POST", timeout=30):
-        request = urllib.request.Request(BASE_URL + path, method=method, data=b"" if method == "POST" else None)
+        body = b"" if method == "POST" else None
+        request = urllib.request.Request(BASE_URL + path, method=method, data=body)
         with urllib.request.urlopen(request, timeout=timeout) as reply:
             return reply.read().decode()
 
@@ -215,7 +248,6 @@ class DemoServer:
                 self.process.wait()
         if self.process:
             self.process.stdin.close()
-            self.process.stdout.close()
         self.process = None
 
     def __enter__(self):

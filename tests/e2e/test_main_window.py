@@ -1,12 +1,14 @@
 """The main window's messages: forced sign-out from the push service, the
-push connection's failures, and signing out through the menu."""
+push connection's failures, signing out through the menu, the school page,
+and keys and clicks that must change nothing."""
 
 import json
 import os
 
 from e2e_support import (CONFIRM_BOX, MAIN_WINDOW, MENU, SIGN_IN, TEACHER, ClientTestCase,
-                         click_control, screenshot, sign_in, type_text, user_record_fields, visible_windows,
-                         wait_for, wait_no_window, wait_window)
+                         click_control, press, screenshot, sign_in, type_text, user_record_fields,
+                         visible_windows, wait_for, wait_no_window, wait_window, window_geometry,
+                         xdotool)
 
 
 class MainWindowTest(ClientTestCase):
@@ -78,6 +80,20 @@ class MainWindowTest(ClientTestCase):
         click_control(main, MAIN_WINDOW, "closebtn")
         self.assertEqual(client.wait_exit(30), 0)
 
+    def test_escape_and_a_caption_double_click_change_nothing(self):
+        client, main = self.signed_in_client()
+        geometry = window_geometry(main)
+        xdotool("mousemove", "--window", main, 500, 660)
+        xdotool("click", "1")  # the footer takes the focus
+        press("Escape")
+        xdotool("mousemove", "--window", main, 600, 20)
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        self.assertEqual(visible_windows("pMainUi"), [main])
+        self.assertEqual(window_geometry(main), geometry)
+        self.assertTrue(client.running())
+        click_control(main, MAIN_WINDOW, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
+
     def test_sign_out_cancelled_keeps_the_user_signed_in(self):
         client, main = self.signed_in_client()
         click_control(main, MAIN_WINDOW, "function")
@@ -86,5 +102,42 @@ class MainWindowTest(ClientTestCase):
         wait_no_window("msgwnd2")
         self.assertEqual(visible_windows("pMainUi"), [main])
         self.assertTrue(self.push_sessions())
+        click_control(main, MAIN_WINDOW, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
+
+
+class SchoolChoiceTest(ClientTestCase):
+
+    # The demo server's school page (tools/demo-server/data/pages/school.html).
+    PAGE = {"Riverside Primary": (185, 135), "close": (67, 192)}
+
+    def open_school_page(self, main):
+        logged = len(self.server.log())
+        click_control(main, MAIN_WINDOW, "schoolName")
+        page = wait_window("MyBrowser")
+        wait_for(lambda: "/pages/bridge.js" in self.server.log()[logged:], 30, "the school page")
+        return page
+
+    def test_a_school_chosen_in_the_page_changes_the_name_and_logo(self):
+        client = self.start_client()
+        sign_in(wait_window("pSignIn"), *TEACHER)
+        main = wait_window("pMainUi")
+        picture = self.folder.file("Resources", "skins", "pictures", "teacher.jpg")
+        with open(picture, "rb") as first_school:
+            first_picture = first_school.read()
+
+        # Closing the page changes nothing.
+        click_control(self.open_school_page(main), self.PAGE, "close")
+        wait_no_window("MyBrowser", 30)
+        with open(picture, "rb") as unchanged:
+            self.assertEqual(unchanged.read(), first_picture)
+
+        page = self.open_school_page(main)
+        screenshot(page, "e2e", "page_window_school")
+        click_control(page, self.PAGE, "Riverside Primary")
+        wait_no_window("MyBrowser", 30)
+        with open(picture, "rb") as second_school:
+            self.assertNotEqual(second_school.read(), first_picture)
+        screenshot(main, "e2e", "main_after_school_change")
         click_control(main, MAIN_WINDOW, "closebtn")
         self.assertEqual(client.wait_exit(30), 0)

@@ -3,9 +3,10 @@ automatic sign-in and the registration page."""
 
 import os
 
-from e2e_support import (MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click_control,
-                         screenshot, sign_in, type_text, user_record_fields, visible_windows,
-                         wait_for, wait_no_window, wait_window, write_plain_user_record)
+from e2e_support import (MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click_control, press,
+                         replace_text, screenshot, sign_in, type_text, user_record_fields,
+                         visible_windows, wait_for, wait_no_window, wait_window,
+                         write_plain_user_record)
 
 
 class SignInTest(ClientTestCase):
@@ -81,6 +82,20 @@ class SignInTest(ClientTestCase):
                 self.assertEqual(visible_windows("pMainUi"), [])
                 click_control(window, SIGN_IN, "closebtn")
                 self.assertEqual(client.wait_exit(30), 0)
+
+    def test_escape_leaves_the_window_and_the_fields_keep_their_keys(self):
+        client = self.start_client()
+        window = wait_window("pSignIn")
+        click_control(window, SIGN_IN, "id")
+        press("Escape")
+        self.assertEqual(visible_windows("pSignIn"), [window])
+        # Backspace and the other editing keys still reach the field.
+        type_text("teacherx")
+        press("BackSpace")
+        replace_text(window, SIGN_IN, "password", TEACHER[1])
+        click_control(window, SIGN_IN, "sign")
+        click_control(wait_window("pMainUi"), MAIN_WINDOW, "closebtn")
+        self.assertEqual(client.wait_exit(30), 0)
 
     def test_blanks_around_the_name_are_trimmed(self):
         client = self.start_client()

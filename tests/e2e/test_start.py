@@ -120,7 +120,8 @@ class ComSpecTest(ClientTestCase):
         sign_in_window = wait_window("pSignIn")
         aria2 = wait_for(lambda: download_utilities(self.folder), 10, "aria2 of this folder")[0]
         with open("/proc/%d/environ" % aria2, "rb") as environ:
-            variables = dict(item.split(b"=", 1) for item in environ.read().split(b"\0") if b"=" in item)
+            entries = environ.read().split(b"\0")
+        variables = dict(entry.split(b"=", 1) for entry in entries if b"=" in entry)
         self.assertEqual(variables[b"ComSpec"].decode(),
                          "Z:" + self.folder.path.replace("/", "\\") + "\\dummy_cmd.exe")
         click_control(sign_in_window, SIGN_IN, "closebtn")

@@ -236,6 +236,21 @@ TEST(Window, ShowHideMaximizeAndFocus) {
   DestroyWindow(hwnd);
 }
 
+TEST(Window, MaximisedByAStyleWriteKeepsTheRectangleItIsGivenWhenShownNormal) {
+  HWND hwnd = MakeWindow(nullptr, WS_POPUP);
+  SetWindowPos(hwnd, nullptr, 10, 10, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowLongW(hwnd, GWL_STYLE, GetWindowLongW(hwnd, GWL_STYLE) | WS_MAXIMIZE);
+  SetWindowPos(hwnd, HWND_TOP, 0, 0, 640, 480, 0);  // a full-screen window places itself
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  RECT rect;
+  GetWindowRect(hwnd, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.right, 640);
+  EXPECT_EQ(rect.bottom, 480);
+  EXPECT_FALSE(IsZoomed(hwnd));
+  DestroyWindow(hwnd);
+}
+
 TEST(Window, TopmostAndZOrder) {
   HWND back = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE);
   HWND front = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE);

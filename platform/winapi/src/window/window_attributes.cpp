@@ -66,8 +66,13 @@ LONG_PTR AccessLong(HWND hwnd, int index, const LONG_PTR* set, size_t width) {
     }
     case GWLP_ID:
       return swap(window->id);
-    case GWL_STYLE:
-      return static_cast<LONG>(swap(window->style));
+    case GWL_STYLE: {
+      LONG old = static_cast<LONG>(swap(window->style));
+      // Maximised by its style alone, the window has no placement to return
+      // to: a restore keeps the rectangle it is given meanwhile.
+      if (set && (window->style & WS_MAXIMIZE) && !(old & WS_MAXIMIZE)) window->restoreRect = RECT{};
+      return old;
+    }
     case GWL_EXSTYLE: {
       DWORD topmost = window->exStyle & WS_EX_TOPMOST;  // only SetWindowPos changes it
       LONG_PTR old = static_cast<LONG>(swap(window->exStyle));

@@ -100,7 +100,8 @@ void SetSizeState(HWND hwnd, DWORD state) {
       sized = true;
     } else if (!state) {
       target = window->restoreRect;
-      sized = true;
+      sized = target.right > target.left && target.bottom > target.top;
+      if (!sized) return;  // nothing to return to (maximised by a style write)
     }
   }
   if (sized) {

@@ -1,0 +1,83 @@
+"""What the book tests read and reach besides the window: the download list
+file, aria2's view of a download and the grid's positions on screen."""
+
+import json
+import os
+import struct
+import urllib.request
+
+ITEM_STATES = {0: "NotDownloaded", 1: "Downloading", 2: "Paused", 3: "Downloaded",
+               4: "Unpacked", 5: "Opened"}
+RECORD_SIZE, STATE_SIZE, SLOT_SIZE = 1568, 524, 1562
+
+
+def _wide(data, offset):
+    text = data[offset:offset + 520].decode("utf-16-le")
+    return text.split("\0", 1)[0]
+
+
+def _narrow(data, offset, size=260):
+    return data[offset:offset + size].split(b"\0", 1)[0].decode("latin-1")
+
+
+def read_download_list(program_folder):
+    """The list file as {item: {...record, "state": name}} and the slots, or
+    None when there is none."""
+    path = os.path.join(program_folder, "Resources", "Config", "config.dat")
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read()
+    (count,) = struct.unpack_from("<I", data, 0)
+    items = {}
+    for i in range(count):
+        base = 4 + i * RECORD_SIZE
+        total, progress = struct.unpack_from("<if", data, base + 1300)
+        items[_wide(data, base)] = {"gid": _narrow(data, base + 520), "path": _narrow(data, base + 780),
+                                    "status": _narrow(data, base + 1040), "totalLength": total,
+                                    "progress": progress, "url": _narrow(data, base + 1308)}
+    states_at = 4 + count * RECORD_SIZE
+    (states,) = struct.unpack_from("<I", data, states_at)
+    for i in range(states):
+        base = states_at + 4 + i * STATE_SIZE
+        items.setdefault(_wide(data, base), {})["state"] = ITEM_STATES.get(
+            struct.unpack_from("<i", data, base + 520)[0])
+    slots_at = states_at + 4 + states * STATE_SIZE
+    slots = []
+    for k in range(12):
+        base = slots_at + k * SLOT_SIZE
+        slots.append({"version": _wide(data, base), "name": _wide(data, base + 520),
+                      "path": _wide(data, base + 1040), "updateAvailable": data[base + 1560] == 1})
+    return {"items": items, "slots": slots}
+
+
+def aria2_call(program_folder, method, *params):
+    """One JSON-RPC call to the client's aria2 (port and secret from its folder)."""
+    conf = os.path.join(program_folder, "Resources", "plugins", "binary", "aria2.conf")
+    settings = {}
+    with open(conf, encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.strip().partition("=")
+            settings[key] = value
+    body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
+                       "params": ["token:" + settings["rpc-secret"], *params]}).encode()
+    request = urllib.request.Request(f"http://127.0.0.1:{settings['rpc-listen-port']}/jsonrpc", body,
+                                     {"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=5) as reply:
+        return json.load(reply)["result"]
+
+
+# The main window's grid: four columns of 250 x 176 items, 12 apart, centred
+# under the 64-pixel header with 12 above; positions inside an item.
+GRID_LEFT, GRID_TOP, ITEM_STEP_X, ITEM_STEP_Y = 72, 76, 262, 188
+ITEM_POINTS = {"book": (125, 68), "waiting": (125, 68), "download_idle": (217, 154),
+               "download_busy": (177, 154)}
+CLOSE_BUTTON = (1154, 31)
+
+
+def grid_point(window_origin, k, control):
+    """Screen point of an item's control (k = 1 ... 12)."""
+    col, row = (k - 1) % 4, (k - 1) // 4
+    dx, dy = ITEM_POINTS[control]
+    return (window_origin[0] + GRID_LEFT + col * ITEM_STEP_X + dx,
+            window_origin[1] + GRID_TOP + row * ITEM_STEP_Y + dy)
