@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -77,6 +80,40 @@ TEST(ToolhelpTest, LongNamesAreNotCutAtTheKernelsLimit) {
   CloseHandle(process);
   CloseHandle(child.hProcess);
   CloseHandle(child.hThread);
+}
+
+// /proc answers a read of a process that has just ended with an error; such
+// a process is left out and the snapshot goes on. The children here end all
+// the time, and share this process's name, which is long enough that its
+// command line is read too.
+TEST(ToolhelpTest, ProcessesEndingWhileASnapshotIsTakenAreLeftOut) {
+  struct Churn {
+    std::atomic<bool> stop{false};
+    std::thread thread{[this] {
+      while (!stop) {
+        pid_t child = fork();
+        if (child == 0) _exit(0);
+        if (child > 0) waitpid(child, nullptr, 0);
+      }
+    }};
+    ~Churn() {
+      stop = true;
+      thread.join();
+    }
+  } churn;
+  int missed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) break;
+    bool self = false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+      self = self || entry.th32ProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    if (!self) ++missed;
+  }
+  EXPECT_EQ(missed, 0);
 }
 
 TEST(ToolhelpTest, BadArgumentsFail) {
