@@ -1,17 +1,32 @@
 #include "Files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
 namespace testsupport {
 
+// Read by hand: a stream throws when a read fails, as one of /proc does for
+// a process that has just ended; then what was read until then is returned.
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string data;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return data;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    data.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return data;
 }
 
 void WritePatternFile(const std::string& path, long long size) {
