@@ -211,6 +211,42 @@ TEST_F(PushConnectionTest, ServerTextsOnlyExactLogoutCommandsSignOut) {
   }
 }
 
+// The service writes in the ANSI code page (936), where these characters end
+// in a "\" byte: a name holding one, raw or as a "\u" escape, must not hide
+// the command after it.
+TEST_F(PushConnectionTest, LogoutIsRecognisedWhenTheNameHoldsACharacterWithABackslashByte) {
+  struct Case {
+    const char* name;     // the name member as the service writes it
+    const char* command;  // the command member's value
+    bool signsOut;
+  };
+  const Case cases[] = {
+      {"\xE5\x5C", "logout", true},                          // 錦
+      {"\xD5\x5C\xDF\x5C", "logout", true},                  // 誠運
+      {"\xD6\x5C\xB6\x5C", "logout", true},                  // 謀禱
+      {"\xCD\xF5\xE5\x5C\xC0\xCF\xCA\xA6", "logout", true},  // 王錦老师
+      {"\xE5\x5C\\\\\\\"", "logout", true},                  // 錦, escaped \ and "
+      {"\\u9326\\u8AA0", "logout", true},                    // escaped 錦誠
+      {"\\ud800", "logout", true},  // a lone surrogate spoils only its own value
+      {"\xE5\x5C", "notice", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    PushTestServer server;
+    StartClient(server.port());
+    ASSERT_TRUE(test::PumpUntil([&] { return server.LoginCount() == 1; }));
+    server.Send(std::string("{\"msg\":{\"name\":\"") + c.name + "\"},\"name\":\"" + c.name +
+                "\",\"command\":\"" + c.command + "\"}");
+    if (c.signsOut) {
+      ASSERT_TRUE(test::PumpUntil([&] { return Count(WM_FORCED_LOGOUT) == 1; }));
+    }
+    ASSERT_TRUE(ProbeWithLogout(server));
+    EXPECT_EQ(Count(WM_FORCED_LOGOUT), c.signsOut ? 2u : 1u);
+    client.reset();
+  }
+}
+
 TEST_F(PushConnectionTest, ConnectionClosedMidMessageIsOpenedAgain) {
   PushTestServer server;
   StartClient(server.port());
