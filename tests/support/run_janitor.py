@@ -17,7 +17,6 @@ removes the folder.
 import os
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -69,17 +68,22 @@ def start(prefix):
     """The run's folder; the watcher cleans it up once this process ends."""
     folder = tempfile.mkdtemp(prefix=prefix)
     tempfile.tempdir = folder
-    # Its own session, so a kill of the test's process group spares it; no
-    # output pipe held open, so ctest does not wait for it.
-    watcher = subprocess.Popen([sys.executable, os.path.abspath(__file__), folder],
-                               stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    # The pipe's write end stays open, unshared, until this process ends.
-    start.watchers.append(watcher)
+    # The watcher reads the pipe whose write end only this process holds (it
+    # is not inherited), so the pipe closes when this process ends. It runs in
+    # a session of its own, so a kill of the test's process group spares it,
+    # and holds no output pipe open, so ctest does not wait for it.
+    read_end, write_end = os.pipe()
+    os.posix_spawn(sys.executable, [sys.executable, os.path.abspath(__file__), folder],
+                   os.environ, setsid=True,
+                   file_actions=[(os.POSIX_SPAWN_DUP2, read_end, 0),
+                                 (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+                                 (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    os.close(read_end)
+    start.write_ends.append(write_end)
     return folder
 
 
-start.watchers = []
+start.write_ends = []
 
 
 def watch(folder):
