@@ -119,7 +119,6 @@ class BookDownloadTest(BookTestCase):
         self.assertEqual(self.aria2_status(gid)["status"], "complete")
         e2e.screenshot(self.window, AREA, "book-cached")
 
-    @unittest.skip("now and then book 1 ends up unpacked although aria2 reports it paused")
     def test_a_restart_restores_the_running_and_the_paused_download(self):
         self.send_packages_in("by01", 30)
         self.open_main_window()
