@@ -261,6 +261,49 @@ class BadPackageTest(BookTestCase):
         self.assertFalse(self.folder.exists("escaped.html"))
 
 
+# Package addresses that lead to no package: book, the server's fault, and
+# what the item then shows. A download that fails in aria2 leaves the item
+# fetching at 0 %; a page in place of a package fails to unpack, and the
+# teacher is told and can fetch the book again.
+BAD_ADDRESSES = [
+    (3, "missing", "Downloading"),  # the package address answers 404
+    (4, "html", "NotDownloaded"),  # it answers an HTML page
+    (5, "unnamed", "Downloading"),  # the server names no package: the URL held stays
+]
+
+
+class BadPackageAddressTest(BookTestCase):
+    def tearDown(self):
+        for k, _, _ in BAD_ADDRESSES:
+            self.server.admin(f"/admin/package-fault?book=by0{k}")
+
+    def test_an_address_without_a_package_keeps_the_client_and_the_other_books(self):
+        self.open_main_window()
+        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
+                         "download 1")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        for k, fault, shown in BAD_ADDRESSES:
+            with self.subTest(fault=fault):
+                self.server.admin(f"/admin/package-fault?book=by0{k}&fault={fault}")
+                held_url = self.item(k)["url"]
+                self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
+                                 f"the download of book {k}")
+                gid = self.item(k)["gid"]
+                if shown == "NotDownloaded":
+                    e2e.wait_window("notice", 30)  # the toast that tells of the failure
+                    e2e.wait_no_window("notice")
+                else:
+                    e2e.wait_for(lambda: self.aria2_status(gid).get("status") == "error", 30,
+                                 f"aria2 giving up book {k}")
+                e2e.wait_for(lambda: self.item(k).get("state") == shown, 30, f"book {k} {shown}")
+                if fault == "unnamed":
+                    self.assertEqual(self.item(k)["url"], held_url)
+                self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
+                self.assertTrue(self.client.running())
+                self.assertEqual(self.item(1)["state"], "Unpacked")
+                self.assertTrue(self.folder.exists("MyCaChe", "book1"))
+
+
 class LowDiskSpaceTest(BookTestCase):
     def test_a_nearly_full_disk_refuses_the_download(self):
         small = os.path.join(self.folder.root, "small")
