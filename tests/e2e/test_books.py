@@ -5,6 +5,7 @@ client's own aria2."""
 
 import os
 import shutil
+import signal
 import subprocess
 import urllib.request
 import unittest
@@ -302,6 +303,28 @@ class BadPackageAddressTest(BookTestCase):
                 self.assertTrue(self.client.running())
                 self.assertEqual(self.item(1)["state"], "Unpacked")
                 self.assertTrue(self.folder.exists("MyCaChe", "book1"))
+
+
+class DownloaderGoneTest(BookTestCase):
+    def test_aria2_ending_in_a_download_keeps_the_client_and_the_other_books(self):
+        self.open_main_window()
+        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
+                         "download 1")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        self.send_packages_in("by02", 60)
+        self.click_until(2, "download_idle", lambda: self.item(2).get("gid", "error") != "error",
+                         "download 2")
+        self.started_download(2)
+
+        for pid in e2e.download_utilities(self.folder):
+            os.kill(pid, signal.SIGKILL)
+        e2e.wait_for(lambda: self.aria2_answers() is None, 30, "aria2 gone")
+        self.assertTrue(self.client.running())
+        self.assertEqual(self.item(2)["state"], "Downloading")
+        self.close_main_window()
+        self.assertEqual(self.item(1)["state"], "Unpacked")
+        self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
+        self.assertEqual(self.item(2)["state"], "Paused")
 
 
 class LowDiskSpaceTest(BookTestCase):
