@@ -3,7 +3,7 @@
 
   1. CPU time of Velquin.exe while four books download at full speed,
      against the CPU time of its aria2 over the same interval;
-  2. responsiveness of the main window while four other books download: a
+  2. responsiveness of the main window while four books download: a
      real XTest pointer motion onto a header button and off it again, timed
      to the window's repaint of the button's hover state (read back from
      the screen), p50 and p99;
@@ -180,16 +180,27 @@ class Session:
         self.folder.remove()
 
 
-def start_four(session, first):
-    for k in range(first, first + 4):
-        session.start_download(k)
-    e2e.wait_for(lambda: session.active_downloads() == 4, 60, "four active downloads")
+def start_four(session):
+    """Four books at once. The client downloads one book at a time (a click
+    on another pauses the running one), so the three it paused are resumed
+    in its aria2 directly: aria2 then carries four transfers while the
+    client polls the one it shows."""
+    gids = [session.start_download(k) for k in range(1, 5)]
+    for gid in gids:
+        session.aria2("aria2.unpause", gid)
+    try:
+        e2e.wait_for(lambda: session.active_downloads() == 4, 60, "four active downloads")
+    except AssertionError:
+        print("aria2 active:", session.aria2("aria2.tellActive", ["gid", "status"]),
+              "stopped:", session.aria2("aria2.tellStopped", 0, 10, ["gid", "status", "errorMessage"]),
+              "items:", [session.item(k) for k in range(1, 5)], file=sys.stderr)
+        raise
 
 
 # -- 1. CPU while four books download -------------------------------------------
 
 def measure_cpu(session, seconds):
-    start_four(session, 1)
+    start_four(session)
     aria2 = session.aria2_pid()
     client = session.client.process.pid
     wall0, client0, aria0 = time.monotonic(), cpu_seconds(client), cpu_seconds(aria2)
@@ -222,7 +233,7 @@ def hover_target(screen, session):
 
 
 def measure_responsiveness(screen, session, events):
-    start_four(session, 5)
+    start_four(session)
     rect, idle, point, rest = hover_target(screen, session)
     times, missed = [], 0
     for i in range(events):
@@ -301,8 +312,8 @@ def percentile(values, fraction):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--package-mib", type=int, default=1024,
-                        help="size of each of the eight packages of 1 and 2 (one file, hard links)")
+    parser.add_argument("--package-mib", type=int, default=2048,
+                        help="size of each of the four packages of 1 and 2 (one file, hard links)")
     parser.add_argument("--cpu-seconds", type=float, default=10)
     parser.add_argument("--events", type=int, default=40)
     parser.add_argument("--opens", type=int, default=5)
@@ -319,7 +330,7 @@ def main():
             archive = stored_package(work, args.package_mib)
             size = os.path.getsize(archive)
             os.makedirs(os.path.join(work, "packages"))
-            for k in range(1, 9):
+            for k in range(1, 5):
                 os.link(archive, os.path.join(work, "packages", "by%02d.7z" % k))
             with e2e.DemoServer("--quiet", "--package-rate", "0", "--book-recorder", "none",
                                 "--work", work):
@@ -335,6 +346,10 @@ def main():
                         print("   aria2        %6.2f s  = %5.1f %% of one core   client/aria2 = %.3f"
                               % (aria2, 100 * aria2 / wall, client / aria2 if aria2 else 0))
                     if "ui" not in skip:
+                        if "cpu" not in skip:  # a fresh client and aria2, four new downloads
+                            session.remove()
+                            session = Session()
+                            session.wait_aria2()
                         times, missed, still_four = measure_responsiveness(screen, session,
                                                                            args.events)
                         ms = [t * 1000 for t in times]
