@@ -7,8 +7,8 @@
      real XTest pointer motion onto a header button and off it again, timed
      to the window's repaint of the button's hover state (read back from
      the screen), p50 and p99;
-  3. book open, offline (demo server stopped): cover click to the book's
-     first page painted, from the cache folder.
+  3. book open, offline (demo server stopped after sign-in and caching):
+     cover click to the book's first page painted, from the cache folder.
 
 The packages of 1 and 2 are stored (uncompressed) 7z archives of the size
 given, placed where the demo server keeps its packages, and sent unthrottled.
@@ -272,36 +272,51 @@ def full_screen_drawn(screen, since, timeout=60):
 
 
 def measure_book_open(screen, runs):
-    with e2e.DemoServer("--quiet", "--package-rate", "0"):
-        session = Session()
-        try:
-            session.wait_aria2()
-            session.start_download(1)
-            e2e.wait_for(lambda: session.item(1).get("state") == "Unpacked", 120, "the cached book")
-            session.close()
-        except BaseException:
-            session.remove()
-            raise
+    """The client signs in and caches book 1 with the server up (it signs in
+    only through the server); the server is then stopped and the book opened."""
+    server = e2e.DemoServer("--quiet", "--package-rate", "0").start()
     times = []
+    session = None
     try:
-        session.client = e2e.Client(session.folder).start()
-        session.window = e2e.wait_window("pMainUi", 60)
-        session.origin = e2e.window_geometry(session.window)[:2]
-        e2e.screenshot(session.window, "bench", "offline-main-window")
+        session = Session()
+        session.wait_aria2()
+        session.start_download(1)
+        e2e.wait_for(lambda: session.item(1).get("state") == "Unpacked", 120, "the cached book")
+        server.stop()
+        # The client tells of the lost server connection in a box; it is
+        # closed first, as a teacher would.
+        try:
+            box = e2e.wait_window("msgwnd2", 15)
+            e2e.screenshot(box, "bench", "offline-box")
+            e2e.click(box, *e2e.CONFIRM_BOX["closebtn"])
+            e2e.wait_no_window("msgwnd2", 15)
+        except AssertionError:
+            pass
         for _ in range(runs):
             x, y = books.grid_point(session.origin, 1, "book")
             e2e.xdotool("mousemove", x, y)
             time.sleep(0.3)
             clicked = time.monotonic()
             e2e.xdotool("click", "1")
-            viewer, seconds = full_screen_drawn(screen, clicked)
+            try:
+                _, seconds = full_screen_drawn(screen, clicked)
+            except AssertionError:
+                e2e.screenshot(session.window, "bench", "book-open-failed")
+                for w in e2e.xdotool("search", "--onlyvisible", "--name", ".*", check=False).split():
+                    print("window", w, e2e.xdotool("getwindowname", w, check=False),
+                          e2e.window_geometry(w), file=sys.stderr)
+                print(session.client.debug_output()[-3000:], file=sys.stderr)
+                raise
             times.append(seconds)
+            e2e.screenshot((e2e.visible_windows("BookBrowser") or [0])[-1], "bench", "book-open-offline")
             e2e.xdotool("mousemove", *CLOSE_WINDOW_BUTTON, "sleep", "0.3", "click", "1")
             e2e.wait_no_window("BookBrowser", 30)
             e2e.wait_window("pMainUi")
             time.sleep(0.5)
     finally:
-        session.remove()
+        if session:
+            session.remove()
+        server.stop()
     return times
 
 
