@@ -215,8 +215,8 @@ def measure_cpu(session, seconds):
 # -- 2. responsiveness while four books download --------------------------------
 
 def hover_target(screen, session):
-    """A header button whose pixels change under the pointer, as (rect, rest
-    pixels, screen point)."""
+    """A header button whose pixels change under the pointer: the rectangle
+    read back, its pixels at rest, the button's and the resting screen point."""
     rest = (session.origin[0] + REST_POINT[0], session.origin[1] + REST_POINT[1])
     for _, (x, y) in HOVER_CANDIDATES:
         point = (session.origin[0] + x, session.origin[1] + y)
