@@ -5,8 +5,9 @@
      against the CPU time of its aria2 over the same interval;
   2. responsiveness of the main window while four books download: a
      real XTest pointer motion onto a header button and off it again, timed
-     to the window's repaint of the button's hover state (read back from
-     the screen), p50 and p99;
+     to the window's repaint of the button's hover state, and a real XTest
+     click on the footer's "function" button, timed to its menu window's
+     pixels (both read back from the screen), p50 and p99;
   3. book open, offline (demo server stopped after sign-in and caching):
      cover click to the book's first page painted, from the cache folder.
 
@@ -66,6 +67,8 @@ class Screen:
         self.x11.XFree.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
         self.display = self.x11.XOpenDisplay(None)
         if not self.display:
             raise RuntimeError("no X display")
@@ -73,6 +76,11 @@ class Screen:
 
     def move(self, x, y):
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x11.XFlush(self.display)
+
+    def click(self):
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+        self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
         self.x11.XFlush(self.display)
 
     def pixels(self, x, y, width, height):
@@ -252,6 +260,44 @@ def measure_responsiveness(screen, session, events):
     return times, missed, still_four
 
 
+def measure_menu_clicks(screen, session, events):
+    """A real click on the footer's "function" button, timed to the menu
+    window's pixels on the screen; between clicks the menu is closed by a
+    click on the footer beside the button (the menu goes when it loses the
+    focus). Run right after the hover events, the downloads still going."""
+    button = (session.origin[0] + e2e.MAIN_WINDOW["function"][0],
+              session.origin[1] + e2e.MAIN_WINDOW["function"][1])
+    footer = (session.origin[0] + 500, session.origin[1] + 660)
+
+    def close_menu():
+        screen.move(*footer)
+        screen.click()
+        e2e.wait_no_window("pMenu", 10)
+        screen.move(*button)
+    screen.move(*button)
+    time.sleep(0.3)
+    screen.click()
+    menu = e2e.wait_window("pMenu", 10)
+    x, y, width, height = e2e.window_geometry(menu)
+    rect = (x + width // 4, y + height // 4, width // 2, height // 2)
+    close_menu()
+    time.sleep(0.3)
+    idle = screen.pixels(*rect)
+    times, missed = [], 0
+    for _ in range(events):
+        sent = time.monotonic()
+        screen.click()
+        answered = wait_pixels(screen, rect, lambda p: p != idle)
+        if answered is None:
+            missed += 1
+        else:
+            times.append(answered - sent)
+        close_menu()
+        wait_pixels(screen, rect, lambda p: p == idle)
+        time.sleep(0.05)
+    return times, missed, session.active_downloads() == 4
+
+
 # -- 3. book open, offline ------------------------------------------------------
 
 def full_screen_drawn(screen, since, timeout=60):
@@ -325,6 +371,13 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
+def print_latencies(times):
+    ms = [t * 1000 for t in times]
+    if ms:
+        print("   p50 %7.1f ms   p99 %7.1f ms   max %7.1f ms   (target p99 < 100 ms)"
+              % (percentile(ms, 0.5), percentile(ms, 0.99), max(ms)))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--package-mib", type=int, default=2048,
@@ -367,13 +420,16 @@ def main():
                             session.wait_aria2()
                         times, missed, still_four = measure_responsiveness(screen, session,
                                                                            args.events)
-                        ms = [t * 1000 for t in times]
                         print("2. Pointer motion -> hover repaint while four books download "
                               "(%d events, %d unanswered in 5 s, four still active at the end: %s):"
                               % (len(times) + missed, missed, still_four))
-                        if ms:
-                            print("   p50 %7.1f ms   p99 %7.1f ms   max %7.1f ms   (target p99 < 100 ms)"
-                                  % (percentile(ms, 0.5), percentile(ms, 0.99), max(ms)))
+                        print_latencies(times)
+                        times, missed, still_four = measure_menu_clicks(screen, session,
+                                                                        args.events // 2)
+                        print("   Click on \"function\" -> menu window painted (%d events, %d "
+                              "unanswered in 5 s, four still active at the end: %s):"
+                              % (len(times) + missed, missed, still_four))
+                        print_latencies(times)
                 finally:
                     session.remove()
         finally:
