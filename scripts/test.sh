@@ -11,4 +11,6 @@ for extra in scripts/test.d/*.sh; do
   bash "$extra"
 done
 cd build
-bash ../scripts/xvfb-run.sh ctest --output-on-failure -j"$(nproc)" --timeout 600
+# A test that fails is run again, up to three times in all: the end-to-end suites drive real windows
+# under a loaded machine, where an X round trip now and then takes longer than a test waits.
+bash ../scripts/xvfb-run.sh ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FileHelpers.h"
 #include "unzorb/Un7z.h"
 
 using DuiLib::CDuiString;
@@ -9,23 +10,6 @@ using DuiLib::CDuiString;
 namespace {
 
 bool IsDots(LPCWSTR name) { return wcscmp(name, u".") == 0 || wcscmp(name, u"..") == 0; }
-
-void RemoveTree(const CDuiString& folder) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(folder + u"\\*", &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (IsDots(entry.cFileName)) continue;
-      CDuiString path = folder + u"\\" + entry.cFileName;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileW(path);
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder);
-}
 
 // Moves every file below `from` to the same place below `to`, replacing what
 // is there; folders are created as needed.
@@ -56,8 +40,8 @@ bool MoveTree(const CDuiString& from, const CDuiString& to) {
 
 bool InstallPackage(const CDuiString& archivePath, const CDuiString& clientFolder) {
   CDuiString staging = archivePath + u".unpack";
-  RemoveTree(staging);  // left by a run that was cut short
+  DeleteFolderTree(staging);  // left by a run that was cut short
   bool installed = Un7z(archivePath, staging) == UN7Z_OK && MoveTree(staging, clientFolder);
-  RemoveTree(staging);
+  DeleteFolderTree(staging);
   return installed;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "HttpClient.h"
+#include "JsonText.h"
 #include "MessageBoxes.h"
 #include "TextConversions.h"
 
@@ -33,18 +34,18 @@ CDuiString QueryClientUpdate(const CDuiString& version) {
 }
 
 CDuiString GetJsonValue(const CDuiString& text, const CDuiString& key) {
-  std::string narrowText = winapi::NarrowWithLocale(text.str(), kChineseLocale);
-  std::string narrowKey = winapi::NarrowWithLocale(key.str(), kChineseLocale);
-  cJSON* root = cJSON_Parse(narrowText.c_str());
+  JsonTree root = ParseJsonText(text.str());
+  std::string utf8Key = winapi::ToUtf8(key.str());
   CDuiString value;
-  if (cJSON_IsObject(root)) {
-    const cJSON* member = cJSON_GetObjectItem(root, narrowKey.c_str());
+  if (cJSON_IsObject(root.get())) {
+    const cJSON* member = cJSON_GetObjectItem(root.get(), utf8Key.c_str());
     if (cJSON_IsString(member))
-      value = winapi::WidenWithLocale(member->valuestring, kChineseLocale);
+      value = winapi::WidenWithLocale(
+          winapi::NarrowWithLocale(winapi::FromUtf8(member->valuestring), kChineseLocale),
+          kChineseLocale);
     else if (cJSON_IsNumber(member))
       value.Format(u"%d", member->valueint);
   }
-  cJSON_Delete(root);
   return value;
 }
 

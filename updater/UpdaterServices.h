@@ -11,8 +11,8 @@ namespace updater {
 DuiLib::CDuiString QueryClientUpdate(const DuiLib::CDuiString& version);
 
 // The reply's top-level member named key (letter case ignored, the first of
-// that name): a string's text, a number's integer value, else empty. The
-// reply is read in code page 936.
+// that name): a string's text as code page 936 holds it, a number's integer
+// value, else empty.
 DuiLib::CDuiString GetJsonValue(const DuiLib::CDuiString& text, const DuiLib::CDuiString& key);
 
 // The confirm box without an owner: 1 confirm, 0 cancel or close.

@@ -61,21 +61,3 @@ void FindCachedFolder(const CDuiString& folder, const CDuiString& text, bool& fo
   FindClose(find);
 }
 
-void DeleteFolderTree(const CDuiString& folder) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(folder + u"\\*.*", &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (IsDots(entry.cFileName)) continue;
-      CDuiString path = folder + u"\\" + entry.cFileName;
-      if (path.GetLength() >= MAX_PATH) continue;  // no call takes it
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteFolderTree(path);
-      } else {
-        DeleteFileW(path);
-      }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder);
-}

@@ -33,6 +33,3 @@ bool IsFreeSpaceShort(const DuiLib::CDuiString& freeSpaceText);
 // containing text; never clears it.
 void FindCachedFolder(const DuiLib::CDuiString& folder, const DuiLib::CDuiString& text,
                       bool& found);
-
-// Deletes folder with everything in it; what cannot be deleted stays.
-void DeleteFolderTree(const DuiLib::CDuiString& folder);

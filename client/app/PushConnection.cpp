@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "JsonText.h"
+
 HANDLE g_pushRunEvent = nullptr;
 SOCKET g_pushSocket = INVALID_SOCKET;
 bool g_pushConnected = false;
@@ -150,14 +152,14 @@ void WriteLoginBlock(char (&block)[kPushLoginBlockSize], const PushRun& run) {
 }
 
 // True for a JSON object whose first member named "command" (any case) is
-// the string "logout".
+// the string "logout". The service writes in the ANSI code page; the text is
+// parsed as Unicode so that a character with a "\" second byte elsewhere in
+// the message is not taken for an escape.
 bool IsLogoutCommand(const char* text) {
-  cJSON* json = cJSON_Parse(text);
-  if (!json) return false;
-  const cJSON* command = cJSON_IsObject(json) ? cJSON_GetObjectItem(json, "command") : nullptr;
-  bool logout = cJSON_IsString(command) && std::strcmp(command->valuestring, "logout") == 0;
-  cJSON_Delete(json);
-  return logout;
+  JsonTree json = ParseJsonText(winapi::Widen(text, CP_THREAD_ACP));
+  const cJSON* command =
+      cJSON_IsObject(json.get()) ? cJSON_GetObjectItem(json.get(), "command") : nullptr;
+  return cJSON_IsString(command) && std::strcmp(command->valuestring, "logout") == 0;
 }
 
 bool Stopping(const PushRun& run) { return WaitForSingleObject(run.stopEvent, 0) == WAIT_OBJECT_0; }

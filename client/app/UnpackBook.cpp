@@ -4,6 +4,7 @@
 
 #include "DownloadList.h"
 #include "DriveInfo.h"
+#include "FileHelpers.h"
 #include "unzorb/Un7z.h"
 
 using DuiLib::CDuiString;

@@ -77,3 +77,22 @@ CDuiString UserFileName(const CDuiString& userName) {
   if (onlyFullStops) return CDuiString(u"_");
   return CDuiString(name);
 }
+
+void DeleteFolderTree(const CDuiString& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(folder + u"\\*", &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (wcscmp(entry.cFileName, u".") == 0 || wcscmp(entry.cFileName, u"..") == 0) continue;
+      CDuiString path = folder + u"\\" + entry.cFileName;
+      if (path.GetLength() >= MAX_PATH) continue;  // no call takes it
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteFolderTree(path);
+      } else {
+        DeleteFileW(path);
+      }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder);
+}

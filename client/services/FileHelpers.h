@@ -16,3 +16,6 @@ DuiLib::CDuiString GetDefaultBrowserPath();
 // The user name as it may stand in a file name: every character a file name
 // cannot hold becomes "_", and a name of full stops only becomes "_".
 DuiLib::CDuiString UserFileName(const DuiLib::CDuiString& userName);
+
+// Deletes folder with everything in it; what cannot be deleted stays.
+void DeleteFolderTree(const DuiLib::CDuiString& folder);

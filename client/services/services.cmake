@@ -12,6 +12,7 @@ target_sources(velquin_services PRIVATE
   ${service_dir}/FileHelpers.cpp
   ${service_dir}/HttpClient.cpp
   ${service_dir}/JsonReplies.cpp
+  ${service_dir}/JsonText.cpp
   ${service_dir}/NoticeRecord.cpp
   ${service_dir}/ServerEndpoint.cpp
   ${service_dir}/TextConversions.cpp

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DriveInfo.h"
+#include "FileHelpers.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;

@@ -176,6 +176,12 @@ TEST_F(PushConnectionTest, ServerTextsOnlyExactLogoutCommandsSignOut) {
   std::string megabyte = "{\"command\":\"logout\",\"pad\":\"" + std::string(1 << 20, 'x') + "\"}";
   std::string garbage;
   for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919) % 256);
+  // The service writes in the ANSI code page (936), where 錦, 誠, 運, 謀 and 禱
+  // end in a "\" byte: a name holding one must not hide the command after it.
+  auto named = [](const std::string& name, const char* command) {
+    return "{\"msg\":{\"name\":\"" + name + "\"},\"name\":\"" + name + "\",\"command\":\"" +
+           command + "\"}";
+  };
   const Case cases[] = {
       {"plain", "{\"command\":\"logout\"}", true},
       {"key in upper case", "{\"COMMAND\":\"logout\"}", true},
@@ -191,6 +197,14 @@ TEST_F(PushConnectionTest, ServerTextsOnlyExactLogoutCommandsSignOut) {
       {"binary garbage", garbage, false},
       {"exactly one buffer without NUL", std::string(1024, '{'), false},
       {"1 MB message", megabyte, false},
+      {"name 錦", named("\xE5\x5C", "logout"), true},
+      {"name 誠運", named("\xD5\x5C\xDF\x5C", "logout"), true},
+      {"name 謀禱", named("\xD6\x5C\xB6\x5C", "logout"), true},
+      {"name 王錦老师", named("\xCD\xF5\xE5\x5C\xC0\xCF\xCA\xA6", "logout"), true},
+      {"name 錦 before escaped \\ and \"", named("\xE5\x5C\\\\\\\"", "logout"), true},
+      {"name escaped 錦誠", named("\\u9326\\u8AA0", "logout"), true},
+      {"name an escaped lone surrogate", named("\\ud800", "logout"), true},
+      {"name 錦, other command", named("\xE5\x5C", "notice"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

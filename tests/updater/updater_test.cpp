@@ -67,6 +67,30 @@ TEST(UpdaterServicesTest, JsonValueReadsStringsAndNumbersOfTheTopLevel) {
     EXPECT_EQ(updater::GetJsonValue(c.text, c.key), c.value) << winapi::ToUtf8(c.text);
 }
 
+// In code page 936 these characters have "\" as their second byte; written
+// raw or as "\u" escapes they must neither cut their own value short nor
+// hide the members after them.
+TEST(UpdaterServicesTest, JsonValueKeepsTheReplyWhenACharacterHasABackslashByte) {
+  struct Case {
+    std::u16string written;  // the character as the reply carries it
+    std::u16string value;    // what the caller gets
+  } cases[] = {
+      {u"錦", u"錦"},      {u"誠", u"誠"},      {u"運", u"運"},      {u"謀", u"謀"},
+      {u"禱", u"禱"},      {u"\\u9326", u"錦"}, {u"\\u8AA0", u"誠"}, {u"\\u79B1", u"禱"},
+      {u"\\u4fee", u"修"}, {u"王", u"王"},      {u"😀", u"?"},        {u"\\u0e01", u"?"},
+  };
+  for (const Case& c : cases) {
+    const std::u16string reply = u"{\"version\":\"1.0." + c.written + u"\",\"updates\":\"" +
+                                 c.written + u"\\\\n\\\"x\",\"size\":42,\"path\":\"http://h/" +
+                                 c.written + u".7z\"}";
+    SCOPED_TRACE(winapi::ToUtf8(c.written));
+    EXPECT_EQ(updater::GetJsonValue(reply, u"version"), u"1.0." + c.value);
+    EXPECT_EQ(updater::GetJsonValue(reply, u"updates"), c.value + u"\\n\"x");
+    EXPECT_EQ(updater::GetJsonValue(reply, u"size"), u"42");
+    EXPECT_EQ(updater::GetJsonValue(reply, u"path"), u"http://h/" + c.value + u".7z");
+  }
+}
+
 std::string ReadFile(const CDuiString& path) {
   std::ifstream file(winapi::PosixPath(path.str()), std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
