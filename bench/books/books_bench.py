@@ -9,7 +9,8 @@
      click on the footer's "function" button, timed to its menu window's
      pixels (both read back from the screen), p50 and p99;
   3. book open, offline (demo server stopped after sign-in and caching):
-     cover click to the book's first page painted, from the cache folder.
+     cover click to the book's first page painted, from the cache folder
+     (the screen equal to that of a first, untimed opening left to settle).
 
 The packages of 1 and 2 are stored (uncompressed) 7z archives of the size
 given, placed where the demo server keeps its packages, and sent unthrottled.
@@ -300,21 +301,34 @@ def measure_menu_clicks(screen, session, events):
 
 # -- 3. book open, offline ------------------------------------------------------
 
-def full_screen_drawn(screen, since, timeout=60):
-    """Seconds from since until the book's first page is on the screen: the
-    viewer covers the screen, its content is not of one colour and two
-    captures in a row agree (the first of them marks the moment)."""
-    viewer = e2e.wait_for(lambda: (e2e.visible_windows("BookBrowser") or [None])[-1], timeout,
-                          "the book viewer", interval=0.002)
-    deadline = time.monotonic() + timeout
-    previous, previous_start = None, None
-    while time.monotonic() < deadline:
-        started = time.monotonic()
+def open_book(screen, session):
+    """Clicks the cover of book 1; the monotonic time of the click."""
+    x, y = books.grid_point(session.origin, 1, "book")
+    screen.move(x, y)
+    time.sleep(0.3)
+    clicked = time.monotonic()
+    screen.click()
+    return clicked
+
+
+def close_book():
+    e2e.xdotool("mousemove", *CLOSE_WINDOW_BUTTON, "sleep", "0.3", "click", "1")
+    e2e.wait_no_window("BookBrowser", 30)
+    e2e.wait_window("pMainUi")
+    time.sleep(0.5)
+
+
+def settled_page(screen):
+    """The screen once the viewer shows the book and nothing changes for two
+    seconds: what a painted first page looks like."""
+    e2e.wait_window("BookBrowser", 60)
+    previous = None
+    while True:
+        time.sleep(2)
         data = screen.pixels(0, 0, 1920, 1080)
-        if data == previous and data.count(data[:4]) * 4 != len(data):
-            return viewer, previous_start - since
-        previous, previous_start = data, started
-    raise AssertionError("the book's page was not painted")
+        if data == previous:
+            return data
+        previous = data
 
 
 def measure_book_open(screen, runs):
@@ -338,27 +352,20 @@ def measure_book_open(screen, runs):
             e2e.wait_no_window("msgwnd2", 15)
         except AssertionError:
             pass
+        # An untimed first opening shows what the painted page looks like;
+        # the timed ones end when the screen shows exactly that.
+        open_book(screen, session)
+        painted = settled_page(screen)
+        e2e.screenshot(e2e.wait_window("BookBrowser"), "bench", "book-open-offline")
+        close_book()
         for _ in range(runs):
-            x, y = books.grid_point(session.origin, 1, "book")
-            e2e.xdotool("mousemove", x, y)
-            time.sleep(0.3)
-            clicked = time.monotonic()
-            e2e.xdotool("click", "1")
-            try:
-                _, seconds = full_screen_drawn(screen, clicked)
-            except AssertionError:
-                e2e.screenshot(session.window, "bench", "book-open-failed")
-                for w in e2e.xdotool("search", "--onlyvisible", "--name", ".*", check=False).split():
-                    print("window", w, e2e.xdotool("getwindowname", w, check=False),
-                          e2e.window_geometry(w), file=sys.stderr)
-                print(session.client.debug_output()[-3000:], file=sys.stderr)
-                raise
-            times.append(seconds)
-            e2e.screenshot((e2e.visible_windows("BookBrowser") or [0])[-1], "bench", "book-open-offline")
-            e2e.xdotool("mousemove", *CLOSE_WINDOW_BUTTON, "sleep", "0.3", "click", "1")
-            e2e.wait_no_window("BookBrowser", 30)
-            e2e.wait_window("pMainUi")
-            time.sleep(0.5)
+            clicked = open_book(screen, session)
+            shown = wait_pixels(screen, (0, 0, 1920, 1080), lambda p: p == painted, 60)
+            if shown is None:
+                e2e.screenshot(e2e.wait_window("BookBrowser"), "bench", "book-open-differs")
+                raise AssertionError("the book's page did not appear as in the first opening")
+            times.append(shown - clicked)
+            close_book()
     finally:
         if session:
             session.remove()
