@@ -10,7 +10,8 @@
      pixels (both read back from the screen), p50 and p99;
   3. book open, offline (demo server stopped after sign-in and caching):
      cover click to the book's first page painted, from the cache folder
-     (the screen equal to that of a first, untimed opening left to settle).
+     (the page's content on the screen equal to that of a first, untimed
+     opening left to settle).
 
 The packages of 1 and 2 are stored (uncompressed) 7z archives of the size
 given, placed where the demo server keeps its packages, and sent unthrottled.
@@ -39,6 +40,9 @@ REST_POINT = (700, 32)
 PROBE_HALF = 8
 # The book page's button that closes the viewer.
 CLOSE_WINDOW_BUTTON = (479, 463)
+# The page above its buttons (whose focus and hover states vary from one
+# opening to the next): title, cover and first lesson.
+PAGE_CONTENT = (0, 0, 1920, 420)
 
 
 # -- X: real input through XTest, pixels read back from the root window -----
@@ -325,7 +329,7 @@ def settled_page(screen):
     previous = None
     while True:
         time.sleep(2)
-        data = screen.pixels(0, 0, 1920, 1080)
+        data = screen.pixels(*PAGE_CONTENT)
         if data == previous:
             return data
         previous = data
@@ -360,7 +364,7 @@ def measure_book_open(screen, runs):
         close_book()
         for _ in range(runs):
             clicked = open_book(screen, session)
-            shown = wait_pixels(screen, (0, 0, 1920, 1080), lambda p: p == painted, 60)
+            shown = wait_pixels(screen, PAGE_CONTENT, lambda p: p == painted, 60)
             if shown is None:
                 e2e.screenshot(e2e.wait_window("BookBrowser"), "bench", "book-open-differs")
                 raise AssertionError("the book's page did not appear as in the first opening")
