@@ -3,6 +3,7 @@
 #include <map>
 
 #include "DownloadList.h"
+#include "DownloadProgress.h"
 #include "Editions.h"
 #include "Fetchor.h"
 #include "FileHelpers.h"
@@ -157,16 +158,14 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
       }
       DownloadRecord& record = downloads[item];
       DLState download = engine->GetDLState(record.gid.c_str());
-      int percent = 0;
       if (download.gid != "error") {
-        percent = static_cast<int>(download.progress * 100.0f);
         record.path = download.path;
         record.progress = download.progress;
         record.totalLength = download.totalLength;
         record.status = download.status;
       }
-      if (progress) progress->SetValue(percent);
-      if (percent == 100) {
+      if (progress) progress->SetValue(ProgressPercent(download));
+      if (IsDownloadComplete(download)) {
         state = ItemState::Downloaded;
         StartUnpack(item);
       }

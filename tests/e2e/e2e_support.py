@@ -85,6 +85,17 @@ class PrivateDisplay:
     def start(self):
         if not shutil.which("Xvfb"):
             return self
+        # Two servers starting at once may reach for the same display number,
+        # and the loser gives none back: it is simply tried again.
+        for _ in range(3):
+            number = self._start_server()
+            if number:
+                self.previous = os.environ.get("DISPLAY")
+                os.environ["DISPLAY"] = ":" + number
+                return self
+        raise RuntimeError("no private Xvfb display could be started")
+
+    def _start_server(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
@@ -96,10 +107,7 @@ class PrivateDisplay:
         if not number:
             self.process.wait()
             self.process = None
-            return self
-        self.previous = os.environ.get("DISPLAY")
-        os.environ["DISPLAY"] = ":" + number
-        return self
+        return number
 
     def stop(self):
         if not self.process:

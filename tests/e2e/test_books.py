@@ -5,6 +5,7 @@ client's own aria2."""
 
 import os
 import shutil
+import signal
 import subprocess
 import urllib.request
 import unittest
@@ -119,7 +120,6 @@ class BookDownloadTest(BookTestCase):
         self.assertEqual(self.aria2_status(gid)["status"], "complete")
         e2e.screenshot(self.window, AREA, "book-cached")
 
-    @unittest.skip("now and then book 1 ends up unpacked although aria2 reports it paused")
     def test_a_restart_restores_the_running_and_the_paused_download(self):
         self.send_packages_in("by01", 30)
         self.open_main_window()
@@ -260,6 +260,71 @@ class BadPackageTest(BookTestCase):
                 e2e.wait_no_window("notice")
         self.assertFalse(self.folder.exists("MyCaChe", "escaped.html"))
         self.assertFalse(self.folder.exists("escaped.html"))
+
+
+# Package addresses that lead to no package: book, the server's fault, and
+# what the item then shows. A download that fails in aria2 leaves the item
+# fetching at 0 %; a page in place of a package fails to unpack, and the
+# teacher is told and can fetch the book again.
+BAD_ADDRESSES = [
+    (3, "missing", "Downloading"),  # the package address answers 404
+    (4, "html", "NotDownloaded"),  # it answers an HTML page
+    (5, "unnamed", "Downloading"),  # the server names no package: the URL held stays
+]
+
+
+class BadPackageAddressTest(BookTestCase):
+    def tearDown(self):
+        for k, _, _ in BAD_ADDRESSES:
+            self.server.admin(f"/admin/package-fault?book=by0{k}")
+
+    def test_an_address_without_a_package_keeps_the_client_and_the_other_books(self):
+        self.open_main_window()
+        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
+                         "download 1")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        for k, fault, shown in BAD_ADDRESSES:
+            with self.subTest(fault=fault):
+                self.server.admin(f"/admin/package-fault?book=by0{k}&fault={fault}")
+                held_url = self.item(k)["url"]
+                self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
+                                 f"the download of book {k}")
+                gid = self.item(k)["gid"]
+                if shown == "NotDownloaded":
+                    e2e.wait_window("notice", 30)  # the toast that tells of the failure
+                    e2e.wait_no_window("notice")
+                else:
+                    e2e.wait_for(lambda: self.aria2_status(gid).get("status") == "error", 30,
+                                 f"aria2 giving up book {k}")
+                e2e.wait_for(lambda: self.item(k).get("state") == shown, 30, f"book {k} {shown}")
+                if fault == "unnamed":
+                    self.assertEqual(self.item(k)["url"], held_url)
+                self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
+                self.assertTrue(self.client.running())
+                self.assertEqual(self.item(1)["state"], "Unpacked")
+                self.assertTrue(self.folder.exists("MyCaChe", "book1"))
+
+
+class DownloaderGoneTest(BookTestCase):
+    def test_aria2_ending_in_a_download_keeps_the_client_and_the_other_books(self):
+        self.open_main_window()
+        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
+                         "download 1")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        self.send_packages_in("by02", 60)
+        self.click_until(2, "download_idle", lambda: self.item(2).get("gid", "error") != "error",
+                         "download 2")
+        self.started_download(2)
+
+        for pid in e2e.download_utilities(self.folder):
+            os.kill(pid, signal.SIGKILL)
+        e2e.wait_for(lambda: self.aria2_answers() is None, 30, "aria2 gone")
+        self.assertTrue(self.client.running())
+        self.assertEqual(self.item(2)["state"], "Downloading")
+        self.close_main_window()
+        self.assertEqual(self.item(1)["state"], "Unpacked")
+        self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
+        self.assertEqual(self.item(2)["state"], "Paused")
 
 
 class LowDiskSpaceTest(BookTestCase):

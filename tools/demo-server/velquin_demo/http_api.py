@@ -280,7 +280,7 @@ class Handler(BaseHTTPRequestHandler):
     def book_package_url(self):
         name = self.query.get("bookName", b"").decode("gbk", errors="replace")
         book = self.server.data.book(name)
-        if book is None or not book["package"]:
+        if book is None or not book["package"] or self.server.delivery.fault(name) == "unnamed":
             self.send_text("null\n")
         else:
             self.send_text(f"{self.server.base}/packages/{name}.7z\n")
@@ -364,6 +364,14 @@ class Handler(BaseHTTPRequestHandler):
             self.error_page(404, "No such package.")
             return
         delivery = self.server.delivery
+        fault = delivery.fault(book["name"])
+        if fault == "missing":
+            self.error_page(404, "No such package.")
+            return
+        if fault == "html":
+            self.send(200, "<!DOCTYPE html><html><body><p>Not a package.</p></body></html>",
+                      "text/html; charset=utf-8")
+            return
         archive = delivery.archive(book["name"],
                                    self.server.packages.book_archive(book, self.server.base))
         self.send_file(archive, "application/x-7z-compressed", delivery=delivery)

@@ -9,7 +9,11 @@ import subprocess
 import threading
 import time
 
-FAULTS = ("corrupt", "escape")
+# Faults of the package file, and faults of its address: the address answers
+# 404 ("missing") or an HTML page ("html"), or the server names no package
+# for the book ("unnamed").
+FILE_FAULTS = ("corrupt", "escape")
+FAULTS = FILE_FAULTS + ("missing", "html", "unnamed")
 ESCAPING_ENTRY = "../escaped.html"
 
 
@@ -23,7 +27,7 @@ class PackageDelivery:
         self.bytes_per_second = max(0, bytes_per_second)
 
     def set_fault(self, book_name, fault):
-        """fault: "corrupt", "escape", or None for the real package again."""
+        """fault: one of FAULTS, or None for the real package again."""
         if fault is not None and fault not in FAULTS:
             raise ValueError("unknown package fault " + fault)
         with self._lock:
@@ -32,11 +36,15 @@ class PackageDelivery:
             else:
                 self._faults[book_name] = fault
 
+    def fault(self, book_name):
+        with self._lock:
+            return self._faults.get(book_name)
+
     def archive(self, book_name, real_archive):
         """The file to send for the book: its real package or a faulty copy."""
         with self._lock:
             fault = self._faults.get(book_name)
-            if fault is None:
+            if fault not in FILE_FAULTS:
                 return real_archive
             faulty = real_archive[:-3] + "." + fault + ".7z"
             if not os.path.exists(faulty):
