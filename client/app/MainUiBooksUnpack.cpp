@@ -1,6 +1,7 @@
 // Unpacking finished packages: the poll starts the unpack thread; what the
 // finished unpack changes in the window happens back on the UI thread.
 #include "ClientMessages.h"
+#include "ClientTexts.h"
 #include "DownloadList.h"
 #include "Editions.h"
 #include "FileHelpers.h"
@@ -60,7 +61,7 @@ void MainUi::FinishUnpack(const UnpackJob& job) {
     itemStates[item] = ItemState::NotDownloaded;
     UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
     SaveConfig();
-    ShowToast(m_hWnd, u"课件解压失败，请重新下载");
+    ShowToast(m_hWnd, kUnpackFailedText);
     return;
   }
   itemStates[item] = ItemState::Unpacked;
