@@ -1,10 +1,9 @@
 #include "ExtractPackage.h"
 
-#include <cstring>
-
 #include <windows.h>
 
-#include "DownLoad.h"
+#include <cstring>
+
 #include "FileHelpers.h"
 #include "PackageInstall.h"
 
@@ -31,23 +30,24 @@ void CreateFolderLevels(const std::string& narrowFolder) {
 
 }  // namespace
 
-int ExtractPackage(CDownLoad* window, std::string enginePath) {
+int ExtractPackage(const CDuiString& clientFolder, std::string enginePath,
+                   const ExtractionReport& report) {
   std::u16string converted = winapi::FromAnsi(enginePath);
   size_t slash = converted.rfind(u'/');
   std::u16string fileName = slash == std::u16string::npos ? converted : converted.substr(slash + 1);
   CDuiString archivePath = GetExeDir(0) + u"KJ_DowndLoads\\" + fileName.c_str();
-  std::string narrowFolder = winapi::NarrowWithLocale(window->clientFolder.str(), kChineseLocale);
+  std::string narrowFolder = winapi::NarrowWithLocale(clientFolder.str(), kChineseLocale);
 
   // Paths beyond their buffers are refused: the update then counts as failed.
   bool installed = false;
   if (static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {
     CreateFolderLevels(narrowFolder);
-    installed = InstallPackage(archivePath, window->clientFolder);
+    installed = InstallPackage(archivePath, clientFolder);
   }
 
   std::string narrowArchive = winapi::NarrowWithLocale(archivePath.str(), kChineseLocale);
   OutputDebugStringW(winapi::crt::remove(narrowArchive.c_str()) == 0 ? u"删除成功\n" : u"删除失败\n");
-  window->ReportExtraction(installed);
+  report(installed);
   return 0;
 }

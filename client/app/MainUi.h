@@ -114,6 +114,9 @@ class MainUi : public DuiLib::WindowImplBase {
   void FetchPackage(const DuiLib::CDuiString& item);
   // A slot's update flag and version after a transition.
   void UpdateBookSlot(const BookSlot& slot, unsigned effects);
+  // The window's state, controls and list file belong to its thread: debug
+  // builds stop a UI-only step called from any other.
+  void AssertUiThread() const;
   // The engine behind the state machine's interface; null before WM_CREATE.
   DownloadEngine* Engine() { return downloadEngine.get(); }
   void StartUnpack(const DuiLib::CDuiString& item);

@@ -1,5 +1,6 @@
 // The book items' download state machine: the download and waiting clicks,
 // the progress poll and the blink of paused items, and each item's view.
+#include <cassert>
 #include <map>
 
 #include "ClientTexts.h"
@@ -203,7 +204,12 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
   return 0;
 }
 
+void MainUi::AssertUiThread() const {
+  assert(!IsWindow(m_hWnd) || GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId());
+}
+
 void MainUi::UpdateItemView(const CDuiString& item, bool listed) {
+  AssertUiThread();
   auto found = itemStates.find(item);
   if (found == itemStates.end()) return;
   int32_t state = found->second;

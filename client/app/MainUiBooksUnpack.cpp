@@ -54,6 +54,7 @@ void MainUi::StartUnpack(const CDuiString& item) {
 }
 
 void MainUi::FinishUnpack(const UnpackJob& job) {
+  AssertUiThread();
   const CDuiString& item = job.item;
   int k = ItemNumber(item, 8);
   if (job.result != 0) {
