@@ -1,5 +1,6 @@
 // The book items' download state machine: the download and waiting clicks,
 // the progress poll and the blink of paused items, and each item's view.
+#include <algorithm>
 #include <cassert>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "MainUi.h"
 #include "MessageBoxes.h"
 #include "ServerEndpoint.h"
+#include "StatusPoller.h"
 #include "UnpackBook.h"
 
 using DuiLib::CControlUI;
@@ -185,13 +187,35 @@ void MainUi::OnResumeClick(const CDuiString& item) {
 
 LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
   if (timerId == TIMER_PROGRESS_POLL) {
+    // Each poll shows the answers of the status requests the poll before
+    // handed over, and hands over the next ones.
+    if (!statusPoller) statusPoller = std::make_unique<StatusPoller>();
+    std::vector<StatusPoller::Answer> answers = statusPoller->TakeAnswers();
+    std::vector<StatusPoller::Download> next;
+    bool unpackStarted = false;
     for (auto& [item, state] : itemStates) {
       if (state != ItemState::Downloading && state != ItemState::Downloaded) continue;
-      PollResult poll = PollItem(state, downloads[item], *Engine());
-      if (auto* progress = static_cast<CProgressUI*>(ItemControlAt(item, kProgressBar)))
-        progress->SetValue(poll.percent);
+      DownloadRecord& record = downloads[item];
+      const DLState* reading = nullptr;
+      if (state == ItemState::Downloading) {
+        auto answer = std::find_if(answers.begin(), answers.end(), [&](const auto& answer) {
+          return answer.item == item && answer.gid == record.gid;
+        });
+        if (answer != answers.end()) reading = &answer->state;
+      }
+      const bool downloading = state == ItemState::Downloading;
+      PollResult poll = PollItem(state, record, reading);
+      if (poll.percent >= 0) {
+        if (auto* progress = static_cast<CProgressUI*>(ItemControlAt(item, kProgressBar)))
+          progress->SetValue(poll.percent);
+      }
+      const bool unpacks = (poll.transition.effects & kStartUnpack) != 0;
+      unpackStarted = unpackStarted || unpacks;
       ApplyTransition(item, poll.transition);
+      if (downloading && !unpacks) next.push_back({item, record.gid});
     }
+    // A started unpack has stopped the poll.
+    if (!unpackStarted) statusPoller->Ask(next);
   } else if (timerId == TIMER_WAITING_BLINK) {
     blinkPhase = blinkPhase == 0 ? 1 : 0;
     for (auto& [item, state] : itemStates) {

@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "Editions.h"
-#include "FileHelpers.h"
 #include "Fetchor.h"
+#include "FileHelpers.h"
 #include "MainUi.h"
 #include "NoticeRecord.h"
 #include "PushConnection.h"
+#include "StatusPoller.h"
 #include "WindowConventions.h"
 
 namespace {
