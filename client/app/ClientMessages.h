@@ -22,4 +22,4 @@ constexpr UINT WM_REGISTER_DONE = 2054;  // wParam user name, lParam password
 constexpr UINT WM_LOGIN_DONE = 2055;     // wParam the sign-in reply
 constexpr UINT WM_PUSH_CONNECT_FAILED = 2057;
 constexpr UINT WM_OPEN_SYSTEM_BROWSER = 2058;
-constexpr UINT WM_UNPACK_FINISHED = 2060;  // lParam the finished unpack's job
+constexpr UINT WM_UNPACK_FINISHED = 2060;  // the unpack thread is done; the main window holds its job
