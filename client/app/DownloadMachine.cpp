@@ -43,6 +43,9 @@ const Row kRows[] = {
     // A package that did not unpack is fetched again from the download button.
     {E::UnpackFailed, S::Downloaded,
      {S::NotDownloaded, C::None, kShowState | kSaveList | kToastUnpackFailed}},
+    // A package lost by an earlier run is fetched again.
+    {E::PackageMissing, S::Downloaded,
+     {S::NotDownloaded, C::None, kShowState | kSaveList}},
     // Opening a book stops the poll only with a paused engine download; the
     // paused view arms the blink.
     {E::BookOpening, S::Downloading,

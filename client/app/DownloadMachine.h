@@ -45,6 +45,7 @@ enum class ItemEvent {
   PollMetDownloaded,    // the progress poll meets an item still to unpack
   UnpackDone,
   UnpackFailed,
+  PackageMissing,              // the unpack finds the package gone
   BookOpening,                 // a book viewer is about to open
   OwnBookClosed,               // the item's own book viewer has closed
   NewerVersionAccepted,        // the teacher accepts to fetch a newer version

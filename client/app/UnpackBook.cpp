@@ -1,7 +1,7 @@
 #include "UnpackBook.h"
 
-#include <memory>
-
+#include "BookSlot.h"
+#include "ClientMessages.h"
 #include "DownloadList.h"
 #include "DriveInfo.h"
 #include "FileHelpers.h"
@@ -10,34 +10,26 @@
 using DuiLib::CDuiString;
 
 std::atomic<bool> g_unpackIdle{true};
-CDuiString g_unpackItem;
 
 bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
                    const std::string& downloadPath, UnpackJob& job) {
-  int number = ItemNumber(item, 8);
-  if (number == 0) return false;
-  size_t slash = downloadPath.rfind('/');
-  std::string fileName = slash == std::string::npos ? downloadPath : downloadPath.substr(slash + 1);
-  CDuiString book;
-  book.Format(u"MyCaChe\\book%d", number);
+  std::optional<BookSlot> slot = BookSlot::FromItem(item);
+  if (!slot) return false;
   job.item = item;
-  job.archivePath = programFolder + u"KJ_DowndLoads\\" + winapi::FromAnsi(fileName).c_str();
-  job.destination = programFolder + book;
+  job.archivePath = slot->ArchivePath(programFolder, downloadPath);
+  job.destination = slot->CacheFolder(programFolder);
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }
 
 DWORD WINAPI UnpackBookThread(LPVOID parameter) {
-  std::unique_ptr<UnpackJob> job(static_cast<UnpackJob*>(parameter));
-  if (!g_unpackIdle.exchange(false)) return 0;  // another unpack works; the item stays Downloaded
-  if (_waccess(job->archivePath, 0) != 0) {
+  UnpackJob& job = *static_cast<UnpackJob*>(parameter);
+  job.unpacked = g_unpackIdle.exchange(false);
+  if (job.unpacked) {
+    job.result = Un7z(job.archivePath, job.destination);
+    // A book that did not unpack whole must not count as cached.
+    if (job.result != UN7Z_OK) DeleteFolderTree(job.destination);
     g_unpackIdle = true;
-    return 0;
   }
-  job->result = Un7z(job->archivePath, job->destination);
-  // A book that did not unpack whole must not count as cached.
-  if (job->result != UN7Z_OK) DeleteFolderTree(job->destination);
-  if (job->finished) job->finished(*job);
-  OutputDebugStringW(_wremove(job->archivePath) == 0 ? u"删除成功\n" : u"删除失败\n");
-  g_unpackIdle = true;
+  if (job.notify) PostMessageW(job.notify, WM_UNPACK_FINISHED, 0, 0);
   return 0;
 }
