@@ -218,7 +218,9 @@ TEST_F(DisplayTest, DraggingTheCaptionBandMovesTheWindow) {
                       POINT{before.left + 260, before.top + 150});
       return false;
     }
+    // The drag's events come in their own time.
     GetWindowRect(hwnd, &after);
+    if (after.left == before.left && after.top == before.top) return false;
     window.Close(0);
     return true;
   });
