@@ -17,5 +17,6 @@ DuiLib::CDuiString GetDefaultBrowserPath();
 // cannot hold becomes "_", and a name of full stops only becomes "_".
 DuiLib::CDuiString UserFileName(const DuiLib::CDuiString& userName);
 
-// Deletes folder with everything in it; what cannot be deleted stays.
+// Deletes folder with everything in it, whatever the names and depth below
+// it; a link is removed as a link. What cannot be deleted stays.
 void DeleteFolderTree(const DuiLib::CDuiString& folder);
