@@ -39,15 +39,21 @@ int ExtractPackage(CDownLoad* window, std::string enginePath) {
   std::string narrowFolder = winapi::NarrowWithLocale(window->clientFolder.str(), kChineseLocale);
 
   // Paths beyond their buffers are refused: the update then counts as failed.
+  // So is a package saved under anything but one plain name inside
+  // KJ_DowndLoads, which is neither unpacked nor deleted.
+  bool plainArchive = IsPlainFileName(fileName.c_str());
   bool installed = false;
-  if (static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
+  if (plainArchive && static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {
     CreateFolderLevels(narrowFolder);
     installed = InstallPackage(archivePath, window->clientFolder);
   }
 
-  std::string narrowArchive = winapi::NarrowWithLocale(archivePath.str(), kChineseLocale);
-  OutputDebugStringW(winapi::crt::remove(narrowArchive.c_str()) == 0 ? u"删除成功\n" : u"删除失败\n");
+  if (plainArchive) {
+    std::string narrowArchive = winapi::NarrowWithLocale(archivePath.str(), kChineseLocale);
+    OutputDebugStringW(winapi::crt::remove(narrowArchive.c_str()) == 0 ? u"删除成功\n"
+                                                                       : u"删除失败\n");
+  }
   window->ReportExtraction(installed);
   return 0;
 }

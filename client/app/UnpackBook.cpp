@@ -21,7 +21,9 @@ bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
   CDuiString book;
   book.Format(u"MyCaChe\\book%d", number);
   job.item = item;
-  job.archivePath = programFolder + u"KJ_DowndLoads\\" + winapi::FromAnsi(fileName).c_str();
+  CDuiString archiveName = winapi::FromAnsi(fileName).c_str();
+  job.archivePath = IsPlainFileName(archiveName) ? programFolder + u"KJ_DowndLoads\\" + archiveName
+                                                 : CDuiString();
   job.destination = programFolder + book;
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }
@@ -29,15 +31,18 @@ bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
 DWORD WINAPI UnpackBookThread(LPVOID parameter) {
   std::unique_ptr<UnpackJob> job(static_cast<UnpackJob*>(parameter));
   if (!g_unpackIdle.exchange(false)) return 0;  // another unpack works; the item stays Downloaded
-  if (_waccess(job->archivePath, 0) != 0) {
+  bool plainArchive = !job->archivePath.IsEmpty();
+  if (plainArchive && _waccess(job->archivePath, 0) != 0) {
     g_unpackIdle = true;
     return 0;
   }
-  job->result = Un7z(job->archivePath, job->destination);
+  job->result = plainArchive ? Un7z(job->archivePath, job->destination) : UN7Z_BAD_PATH;
   // A book that did not unpack whole must not count as cached.
   if (job->result != UN7Z_OK) DeleteFolderTree(job->destination);
   if (job->finished) job->finished(*job);
-  OutputDebugStringW(_wremove(job->archivePath) == 0 ? u"删除成功\n" : u"删除失败\n");
+  if (plainArchive) {
+    OutputDebugStringW(_wremove(job->archivePath) == 0 ? u"删除成功\n" : u"删除失败\n");
+  }
   g_unpackIdle = true;
   return 0;
 }

@@ -19,7 +19,10 @@ extern DuiLib::CDuiString g_unpackItem;
 // starts, so a later start request cannot change a running unpack.
 struct UnpackJob {
   DuiLib::CDuiString item;         // "download1" ... "download12"
-  DuiLib::CDuiString archivePath;  // program folder + "KJ_DowndLoads\" + the download's file name
+  // Program folder + "KJ_DowndLoads\" + the download's file name; empty when
+  // that name is not one plain file name (IsPlainFileName): such a package is
+  // neither unpacked nor deleted, and the unpack fails.
+  DuiLib::CDuiString archivePath;
   DuiLib::CDuiString destination;  // program folder + "MyCaChe\book" + the item number
   int result = 0;                  // Un7z's result once unpacked
   // Called on the unpack thread once the package is unpacked (result 0) or

@@ -78,6 +78,14 @@ CDuiString UserFileName(const CDuiString& userName) {
   return CDuiString(name);
 }
 
+bool IsPlainFileName(const CDuiString& name) {
+  if (name.IsEmpty() || name == u"." || name == u"..") return false;
+  for (char16_t c : name.str()) {
+    if (!IsFileNameCharacter(c)) return false;
+  }
+  return true;
+}
+
 void DeleteFolderTree(const CDuiString& folder) {
   // The shell's deletion reaches every name and depth below the folder and
   // removes links as links, never what they lead to.

@@ -52,16 +52,18 @@ class UnpackThread : public ::testing::Test {
 
   // Runs an unpack of item download3 on its own thread; true when it
   // reached its hand-over, with the result in result.
-  bool Unpack(int& result) {
+  bool Unpack(int& result, const std::string& downloadPath = "/x/KJ_DowndLoads/by03.7z") {
     auto* job = new UnpackJob;
     std::u16string folder = winapi::WindowsPath(program.string()) + u"\\";
-    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", "/x/KJ_DowndLoads/by03.7z", *job));
+    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", downloadPath, *job));
     bool handedOver = false;
     job->finished = [&](const UnpackJob& done) {
       handedOver = true;
       result = done.result;
       EXPECT_EQ(done.item, u"download3");
-      EXPECT_TRUE(fs::exists(archive));  // deleted only after the hand-over
+      if (fs::exists(program / "KJ_DowndLoads" / "by03.7z")) {
+        EXPECT_TRUE(fs::exists(archive));  // deleted only after the hand-over
+      }
     };
     HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job, 0, nullptr);
     EXPECT_NE(thread, nullptr);
@@ -106,4 +108,29 @@ TEST_F(UnpackThread, MissingArchiveOrABusyUnpackDropTheRequest) {
   EXPECT_FALSE(Unpack(result));
   EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
   EXPECT_TRUE(g_unpackIdle);
+}
+
+// aria2 keeps "\" in a saved name, so a package address can make the saved
+// name lead out of the download folder: such a package is neither unpacked
+// nor deleted, and the unpack fails.
+TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFailsAndDeletesNothing) {
+  fs::path victim = program.parent_path() / ("victim " + std::to_string(getpid()) + ".7z");
+  fs::rename(archive, victim);  // a real package, where the name leads
+  for (const char* name : {"..\\..\\", "..\\", "sub\\", "Z:", "*"}) {
+    SCOPED_TRACE(name);
+    UnpackJob job;
+    std::string saved = name + victim.filename().string();
+    ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download3", "/x/KJ_DowndLoads/" + saved, job));
+    EXPECT_TRUE(job.archivePath.IsEmpty());
+    int result = 0;
+    ASSERT_TRUE(Unpack(result, "/x/KJ_DowndLoads/" + saved));
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
+    EXPECT_TRUE(g_unpackIdle);
+  }
+  UnpackJob job;
+  ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download3", "/x/KJ_DowndLoads/..", job));
+  EXPECT_TRUE(job.archivePath.IsEmpty());
+  fs::remove(victim);
 }
