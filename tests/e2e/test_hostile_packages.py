@@ -80,11 +80,7 @@ class HostilePackageTest(test_books.BookTestCase):
         self.open_main_window()
         for k in (3, 4):
             with self.subTest(book=k):
-                self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
-                                 f"the download of book {k}")
-                e2e.wait_window("notice", 60)  # the toast that tells of the failure
-                e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", 30, "the item back")
-                self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
+                self.download_fails_and_is_told(k)
                 self.assertUnchanged(before)
                 e2e.wait_no_window("notice")
         self.assertTrue(self.client.running())

@@ -6,24 +6,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 
 #include "CraftedArchive.h"
 #include "SevenZipFixture.h"
 #include "unzorb/Un7z.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 generator(11);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
-
-}  // namespace
 
 class HostileArchiveTest : public SevenZipFixture {
  protected:
