@@ -50,37 +50,31 @@ class UnpackThread : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
-  // Runs an unpack of item download3 on its own thread; true when it
-  // reached its hand-over, with the result in result.
-  bool Unpack(int& result, const std::string& downloadPath = "/x/KJ_DowndLoads/by03.7z") {
-    auto* job = new UnpackJob;
+  // Runs an unpack of item download3 on its own thread and waits for its
+  // end; the job as the thread left it.
+  UnpackJob Unpack(const std::string& downloadPath = "/x/KJ_DowndLoads/by03.7z") {
+    UnpackJob job;
     std::u16string folder = winapi::WindowsPath(program.string()) + u"\\";
-    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", downloadPath, *job));
-    bool handedOver = false;
-    job->finished = [&](const UnpackJob& done) {
-      handedOver = true;
-      result = done.result;
-      EXPECT_EQ(done.item, u"download3");
-      if (fs::exists(program / "KJ_DowndLoads" / "by03.7z")) {
-        EXPECT_TRUE(fs::exists(archive));  // deleted only after the hand-over
-      }
-    };
-    HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job, 0, nullptr);
+    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", downloadPath, job));
+    job.result = -1;
+    HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, &job, 0, nullptr);
     EXPECT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    return handedOver;
+    return job;
   }
 
   fs::path program, archive;
 };
 
-TEST_F(UnpackThread, UnpacksIntoTheBooksFolderThenDeletesTheArchive) {
-  int result = -1;
-  ASSERT_TRUE(Unpack(result));
-  EXPECT_EQ(result, 0);
+// The thread never deletes the package: its starter does, once the book's
+// new state is recorded.
+TEST_F(UnpackThread, UnpacksIntoTheBooksFolderAndKeepsTheArchive) {
+  UnpackJob job = Unpack();
+  EXPECT_TRUE(job.unpacked);
+  EXPECT_EQ(job.result, 0);
   EXPECT_TRUE(fs::exists(program / "MyCaChe" / "book3" / "index.html"));
-  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_TRUE(fs::exists(archive));
   EXPECT_TRUE(g_unpackIdle);
 }
 
@@ -88,43 +82,35 @@ TEST_F(UnpackThread, AFailedUnpackLeavesNoBookFolder) {
   std::fstream(archive, std::ios::in | std::ios::out | std::ios::binary).seekp(40)
       << "damaged bytes";
   fs::create_directories(program / "MyCaChe" / "book3" / "old");
-  int result = 0;
-  ASSERT_TRUE(Unpack(result));
-  EXPECT_NE(result, 0);
+  UnpackJob job = Unpack();
+  EXPECT_TRUE(job.unpacked);
+  EXPECT_NE(job.result, 0);
   EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
-  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_TRUE(fs::exists(archive));
   EXPECT_TRUE(g_unpackIdle);
 }
 
-TEST_F(UnpackThread, MissingArchiveOrABusyUnpackDropTheRequest) {
-  int result = 0;
+TEST_F(UnpackThread, ABusyUnpackLeavesTheJobAlone) {
   g_unpackIdle = false;  // another unpack is working
-  EXPECT_FALSE(Unpack(result));
-  EXPECT_TRUE(fs::exists(archive));
+  UnpackJob job = Unpack();
+  EXPECT_FALSE(job.unpacked);
+  EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
   EXPECT_FALSE(g_unpackIdle);  // the working unpack's flag is left alone
   g_unpackIdle = true;
-
-  fs::remove(archive);
-  EXPECT_FALSE(Unpack(result));
-  EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
-  EXPECT_TRUE(g_unpackIdle);
 }
 
 // aria2 keeps "\" in a saved name, so a package address can make the saved
-// name lead out of the download folder: such a package is neither unpacked
-// nor deleted, and the unpack fails.
-TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFailsAndDeletesNothing) {
+// name lead out of the download folder: such a package is not unpacked (nor
+// deleted: the job names no archive), and the unpack fails.
+TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFails) {
   fs::path victim = program.parent_path() / ("victim " + std::to_string(getpid()) + ".7z");
   fs::rename(archive, victim);  // a real package, where the name leads
   for (const char* name : {"..\\..\\", "..\\", "sub\\", "Z:", "*"}) {
     SCOPED_TRACE(name);
-    UnpackJob job;
-    std::string saved = name + victim.filename().string();
-    ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download3", "/x/KJ_DowndLoads/" + saved, job));
+    UnpackJob job = Unpack("/x/KJ_DowndLoads/" + (name + victim.filename().string()));
     EXPECT_TRUE(job.archivePath.IsEmpty());
-    int result = 0;
-    ASSERT_TRUE(Unpack(result, "/x/KJ_DowndLoads/" + saved));
-    EXPECT_NE(result, 0);
+    EXPECT_TRUE(job.unpacked);
+    EXPECT_NE(job.result, 0);
     EXPECT_TRUE(fs::exists(victim));
     EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
     EXPECT_TRUE(g_unpackIdle);

@@ -20,9 +20,10 @@ enum Un7zResult : int {
 // Unpacks the archive at archivePath into destFolder (both UTF-16, either
 // path form), creating the folder and its parents when missing. A file that
 // is already there is replaced whole: its new content is written to a
-// temporary file that is then renamed over it. No link is ever written or
-// followed, so nothing lands outside destFolder. Entries that are not
-// unpacked are skipped with nothing written for them, and the result says
+// temporary file that is then renamed over it; temporary files that an
+// interrupted unpack left below the folder are removed. No link is ever
+// written or followed, so nothing lands outside destFolder. Entries that are
+// not unpacked are skipped with nothing written for them, and the result says
 // UN7Z_REFUSED_ENTRY: names that would leave destFolder (absolute paths,
 // ".."), names that do not convert to a file name (a lone surrogate), links
 // of any kind, devices and other special files. The other entries are still
