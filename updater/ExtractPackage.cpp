@@ -35,14 +35,17 @@ int ExtractPackage(const CDuiString& clientFolder, std::string enginePath,
   std::string narrowFolder = winapi::NarrowWithLocale(clientFolder.str(), kChineseLocale);
 
   // Paths beyond their buffers are refused: the update then counts as failed.
+  // So is a package saved under anything but one plain name inside
+  // KJ_DowndLoads, which is neither unpacked nor deleted.
+  bool plainArchive = IsPlainFileName(fileName.c_str());
   bool installed = false;
-  if (static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
+  if (plainArchive && static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {
     CreateFolderLevels(clientFolder);
     installed = InstallPackage(archivePath, clientFolder);
   }
 
-  OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
+  if (plainArchive) OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
   report(installed);
   return 0;
 }

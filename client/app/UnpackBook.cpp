@@ -16,7 +16,11 @@ bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
   std::optional<BookSlot> slot = BookSlot::FromItem(item);
   if (!slot) return false;
   job.item = item;
-  job.archivePath = slot->ArchivePath(programFolder, downloadPath);
+  size_t slash = downloadPath.rfind('/');
+  std::string fileName = slash == std::string::npos ? downloadPath : downloadPath.substr(slash + 1);
+  CDuiString archiveName = winapi::FromAnsi(fileName).c_str();
+  job.archivePath = IsPlainFileName(archiveName) ? programFolder + u"KJ_DowndLoads\\" + archiveName
+                                                 : CDuiString();
   job.destination = slot->CacheFolder(programFolder);
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }
@@ -25,7 +29,7 @@ DWORD WINAPI UnpackBookThread(LPVOID parameter) {
   UnpackJob& job = *static_cast<UnpackJob*>(parameter);
   job.unpacked = g_unpackIdle.exchange(false);
   if (job.unpacked) {
-    job.result = Un7z(job.archivePath, job.destination);
+    job.result = job.archivePath.IsEmpty() ? UN7Z_BAD_PATH : Un7z(job.archivePath, job.destination);
     // A book that did not unpack whole must not count as cached.
     if (job.result != UN7Z_OK) DeleteFolderTree(job.destination);
     g_unpackIdle = true;
