@@ -26,4 +26,4 @@ class EditionTest(ClientTestCase):
                 screenshot(main, "e2e", "main_%s_%s" % (code, name))
                 self.assertIn("subject=" + code, self.server.log()[logged:])
                 click_control(main, MAIN_WINDOW, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
+                self.assertEqual(client.wait_exit(), 0)

@@ -1,0 +1,60 @@
+"""Window captures (build/screenshots/<area>/<name>.png) through the one
+capture program, x11_capture. What a window shows is judged by its pixels:
+a capture also counts the pixels of a colour, or of every other colour."""
+
+import os
+import subprocess
+
+from . import paths
+from .waits import HANG_GUARD, run_tool, wait_for
+
+CAPTURE_PROGRAM = paths.program("x11_capture")
+
+
+def capture(window, path, colour=None, region=None, others=False):
+    """Saves what the window shows at path. With a colour ("RRGGBB"), returns
+    how many of its pixels (or of the region's: x, y, width, height) have it,
+    or with others=True how many do not; None when the window could not be
+    captured (it went away)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    command = [CAPTURE_PROGRAM, str(window), path]
+    if colour:
+        command.append(("!" if others else "") + colour)
+        command += [str(v) for v in region or ()]
+    done = run_tool(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    if done.returncode != 0:
+        return None
+    return int(done.stdout) if colour else 0
+
+
+def screenshot_path(area, name):
+    return os.path.join(paths.SCREENSHOT_DIR, area, name + ".png")
+
+
+def screenshot(window, area, name, timeout=HANG_GUARD):
+    """Saves what a window shows as build/screenshots/<area>/<name>.png, once
+    two captures in a row agree (the window has finished drawing)."""
+    path = screenshot_path(area, name)
+    previous = [None]
+
+    def settled():
+        if capture(window, path) is None:
+            raise AssertionError("window %s could not be captured" % window)
+        with open(path, "rb") as picture:
+            data = picture.read()
+        same = data == previous[0]
+        previous[0] = data
+        return same
+
+    wait_for(settled, timeout, "window %s to finish drawing" % window, interval=0.1)
+    return path
+
+
+def wait_drawn(window, area, name, background, region=None, least=1000, timeout=HANG_GUARD):
+    """Waits until at least `least` pixels of the window (or region) differ
+    from the background colour, then saves the settled window; returns the
+    screenshot's path."""
+    path = screenshot_path(area, name)
+    wait_for(lambda: (capture(window, path, background, region, others=True) or 0) >= least,
+             timeout, "window %s to draw over its %s background" % (window, background))
+    return screenshot(window, area, name, timeout)
