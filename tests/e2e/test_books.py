@@ -149,9 +149,13 @@ class BookDownloadTest(BookTestCase):
         self.assertEqual(self.item(1)["state"], "Paused")
 
 
-# The book page's bridge buttons, in screen coordinates of the full-screen viewer.
+# The book page's bridge buttons, in screen coordinates of the full-screen
+# viewer, the row they stand in (x, y, width, height) and the page's
+# background colour (the demo book's style.css).
 PAGE_BUTTONS = {"callClientBrowser": (99, 463), "callLocalBrowser": (239, 463),
                 "gotoMainFrm": (380, 463), "closeWindow": (479, 463)}
+BUTTON_ROW = (60, 448, 480, 30)
+PAGE_BACKGROUND = "FFFAF0"
 
 
 class BookViewerTest(BookTestCase):
@@ -171,10 +175,22 @@ class BookViewerTest(BookTestCase):
                "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CURRENT_DESKTOP": "X-Generic"}
         return env, records
 
-    def open_book(self):
+    def open_book(self, name):
+        """Opens book 1 and waits until its page is drawn: the page's
+        background fills most of the screen and its buttons stand in their
+        row. The page's scripts come before its body, so its buttons work
+        from then on."""
         self.click_item(1, "book")
         viewer = e2e.wait_window("BookBrowser")
         e2e.wait_for(lambda: e2e.window_geometry(viewer) == (0, 0, 1920, 1080), what="a full screen")
+        path = e2e.capture.screenshot_path(AREA, name)
+
+        def drawn():
+            page = e2e.capture.capture(viewer, path, PAGE_BACKGROUND) or 0
+            buttons = e2e.capture.capture(viewer, path, PAGE_BACKGROUND, BUTTON_ROW, others=True) or 0
+            return page > 1920 * 1080 // 2 and buttons > 2000
+        e2e.wait_for(drawn, what="the book's page drawn")
+        e2e.screenshot(viewer, AREA, name)
         return viewer
 
     def press_page_button(self, name):
@@ -187,15 +203,9 @@ class BookViewerTest(BookTestCase):
                          "download 1")
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
 
-        viewer = self.open_book()
-        for _ in range(6):  # the page's buttons answer once it has loaded
-            self.press_page_button("callLocalBrowser")
-            try:
-                e2e.wait_for(lambda: e2e.read_records(records), 5, "the default browser")
-                break
-            except AssertionError:
-                pass
-        e2e.screenshot(viewer, AREA, "book-open")
+        self.open_book("book-open")
+        self.press_page_button("callLocalBrowser")
+        e2e.wait_for(lambda: e2e.read_records(records), what="the default browser")
         self.press_page_button("callClientBrowser")
         e2e.wait_for(lambda: len(e2e.read_records(records)) == 2, what="the default browser again")
         local, course = (start["argv"] for start in e2e.read_records(records))
@@ -210,7 +220,7 @@ class BookViewerTest(BookTestCase):
         e2e.wait_window("pMainUi")
         self.assertEqual(self.item(1)["state"], "Unpacked")  # "Opened" is kept by the next save
 
-        self.open_book()
+        self.open_book("book-open-again")
         self.press_page_button("gotoMainFrm")
         e2e.wait_no_window("BookBrowser")
         e2e.wait_window("pMainUi")

@@ -10,7 +10,8 @@ import tempfile
 import unittest
 
 from updater_e2e_support import (CLOSE_BUTTON, DEMO_BASE, HANG_GUARD, PROGRESS_BAR, SCREENSHOTS,
-                                 ClientAria2, DemoServer, FileServer, ProgramFolder, answer_box,
+                                 ClientAria2, DemoServer, FileServer, PrivateDisplay, ProgramFolder,
+                                 answer_box,
                                  capture, click, confirm_box, find_windows, pack_7z, start_updater,
                                  updater_aria2, wait_for, wait_for_updater_end, wait_for_window)
 
@@ -18,6 +19,14 @@ UPDATE_TITLE = "更新进度"
 
 
 class UpdaterTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.display = PrivateDisplay().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.stop()
+
     def setUp(self):
         self.servers = []
         self.addCleanup(self.stop_servers)
