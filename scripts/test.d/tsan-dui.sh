@@ -11,5 +11,5 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELQUIN_WERROR="${VELQUIN_WE
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/dui/tsan.supp"
 cmake --build build-tsan -j"$(nproc)" --target dui_tests
 # Without address-space randomisation, as ThreadSanitizer's fixed memory
-# layout needs on kernels with high mmap entropy.
-setarch "$(uname -m)" -R ./build-tsan/bin/dui_tests --gtest_brief=1
+# layout needs on kernels with high mmap entropy; on a virtual display.
+bash scripts/sandbox.sh setarch "$(uname -m)" -R ./build-tsan/bin/dui_tests --gtest_brief=1

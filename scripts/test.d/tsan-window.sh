@@ -8,5 +8,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELQUIN_WERROR="${VELQUIN_WE
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target winapi_window_tests window_probe
 # Without address-space randomisation, as ThreadSanitizer's fixed memory
-# layout needs on kernels with high mmap entropy.
-TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R ./build-tsan/bin/winapi_window_tests --gtest_brief=1
+# layout needs on kernels with high mmap entropy; on a virtual display.
+TSAN_OPTIONS=halt_on_error=1 bash scripts/sandbox.sh setarch "$(uname -m)" -R \
+  ./build-tsan/bin/winapi_window_tests --gtest_brief=1

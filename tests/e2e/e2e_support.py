@@ -21,7 +21,8 @@ from velquin_e2e import aria2, capture, paths, program_folder, servers, skins, w
 from velquin_e2e.servers import BASE_URL, HTTP_PORT, PUSH_PORT  # noqa: E402,F401
 from velquin_e2e.waits import wait_for  # noqa: E402,F401
 from velquin_e2e.windows import (PrivateDisplay, click, press, require_display,  # noqa: E402,F401
-                                 type_text, wait_no_window, wait_window, xdotool)
+                                 type_text, wait_focus_handed_on, wait_no_window, wait_window,
+                                 xdotool)
 
 SOURCE_DIR = paths.SOURCE_DIR
 BUILD_DIR = paths.BUILD_DIR
@@ -58,6 +59,15 @@ def screenshot(window, area, name):
 
 
 DemoServer = servers.DemoServer
+
+# The background of the demo server's pages (tools/demo-server/data/pages/common.css).
+PAGE_COLOUR = "F4F7FB"
+
+
+def wait_page(window, name):
+    """Waits until the page window shows its page (judged by the page's
+    background in the capture), then saves it as build/screenshots/e2e/<name>.png."""
+    return capture.wait_page_drawn(window, "e2e", name, PAGE_COLOUR)
 
 
 class ProgramFolder(program_folder.ProgramFolder):

@@ -7,9 +7,9 @@ import socketserver
 import threading
 import unittest
 
-from e2e_support import (CONFIRM_BOX, HTTP_PORT, MAIN_WINDOW, SIGN_IN, TEACHER, Client,
-                         ClientTestCase, PrivateDisplay, ProgramFolder, click_control,
-                         require_display, screenshot, sign_in, user_record_fields,
+from e2e_support import (CONFIRM_BOX, Client, ClientTestCase, HTTP_PORT, MAIN_WINDOW,
+                         PrivateDisplay, ProgramFolder, SIGN_IN, TEACHER, click_control,
+                         require_display, screenshot, servers, sign_in, user_record_fields,
                          visible_windows, wait_no_window, wait_window)
 
 HTML_ERROR = b"<html><head><title>500</title></head><body>Internal Server Error</body></html>"
@@ -69,7 +69,7 @@ class BadServerTest(unittest.TestCase):
 
     def run_server(self, reply):
         server = BadServer(reply)
-        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread = threading.Thread(target=servers.serve_promptly, args=(server,), daemon=True)
         thread.start()
 
         def stop():

@@ -5,10 +5,10 @@ and keys and clicks that must change nothing."""
 import json
 import os
 
-from e2e_support import (CONFIRM_BOX, MAIN_WINDOW, MENU, SIGN_IN, TEACHER, ClientTestCase,
+from e2e_support import (CONFIRM_BOX, ClientTestCase, MAIN_WINDOW, MENU, SIGN_IN, TEACHER,
                          click_control, press, screenshot, sign_in, type_text, user_record_fields,
-                         visible_windows, wait_for, wait_no_window, wait_window, window_geometry,
-                         xdotool)
+                         visible_windows, wait_for, wait_no_window, wait_page, wait_window,
+                         window_geometry, xdotool)
 
 
 class MainWindowTest(ClientTestCase):
@@ -116,6 +116,7 @@ class SchoolChoiceTest(ClientTestCase):
         click_control(main, MAIN_WINDOW, "schoolName")
         page = wait_window("MyBrowser")
         wait_for(lambda: "/pages/bridge.js" in self.server.log()[logged:], what="the school page")
+        wait_page(page, "page_window_school_choice")
         return page
 
     def test_a_school_chosen_in_the_page_changes_the_name_and_logo(self):

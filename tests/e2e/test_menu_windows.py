@@ -1,8 +1,8 @@
 """The main window's menu, the help and information windows it opens, and
 the notice behind the mail button with its red dot."""
 
-from e2e_support import (skins, MAIN_WINDOW, MENU, TEACHER, ClientTestCase, click, click_control, press,
-                         screenshot, sign_in, visible_windows, wait_no_window, wait_window,
+from e2e_support import (ClientTestCase, MAIN_WINDOW, MENU, TEACHER, click, click_control, press,
+                         screenshot, sign_in, skins, visible_windows, wait_no_window, wait_window,
                          window_geometry, xdotool)
 
 # The close button of the help and information windows (help.xml and

@@ -1,13 +1,12 @@
 """The page window: the server's registration, forgotten-password and school
 pages, what their bridge calls do, and dragging the window by its top band."""
 
-import os
 import re
 import urllib.request
 
-from e2e_support import (BASE_URL, MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click, click_control,
-                         press, screenshot, sign_in, type_text, wait_for, wait_no_window, wait_window,
-                         window_geometry, xdotool)
+from e2e_support import (BASE_URL, ClientTestCase, MAIN_WINDOW, SIGN_IN, TEACHER, click,
+                         click_control, press, screenshot, sign_in, type_text, wait_focus_handed_on,
+                         wait_for, wait_no_window, wait_page, wait_window, window_geometry, xdotool)
 
 # A point of the page window on the page's empty background, below its form.
 PAGE_BACKGROUND = (700, 560)
@@ -23,14 +22,13 @@ class PageWindowTest(ClientTestCase):
         click_control(window, layout, control)
         page = wait_window("MyBrowser")
         wait_for(lambda: path in self.server.log(), what="the page %s" % path)
-        # An empty view saves as a few kilobytes, a page with text as many more.
-        wait_for(lambda: os.path.getsize(screenshot(page, "e2e", name)) > 8000,
-                 what="the page to be drawn")
+        wait_page(page, name)
         return page
 
     def focus_page(self, page):
         """Gives the page the keyboard focus: Tab then walks its controls."""
         click(page, *PAGE_BACKGROUND)
+        wait_focus_handed_on(page)
 
     def test_registration_fills_the_sign_in_fields_and_closes_the_window(self):
         client = self.start_client()

@@ -3,9 +3,9 @@ automatic sign-in and the registration page."""
 
 import os
 
-from e2e_support import (MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click_control, press,
+from e2e_support import (ClientTestCase, MAIN_WINDOW, SIGN_IN, TEACHER, click_control, press,
                          replace_text, screenshot, sign_in, type_text, user_record_fields,
-                         visible_windows, wait_for, wait_no_window, wait_window,
+                         visible_windows, wait_for, wait_no_window, wait_page, wait_window,
                          write_plain_user_record)
 
 
@@ -115,9 +115,7 @@ class RegistrationTest(ClientTestCase):
         window = wait_window("pSignIn")
         click_control(window, SIGN_IN, "regist")
         page = wait_window("MyBrowser")
-        # The page is ready for input once it has fetched its script.
-        wait_for(lambda: "/pages/bridge.js" in self.server.log(), what="the registration page")
-        screenshot(page, "e2e", "page_window_register")
+        wait_page(page, "page_window_register")
         click_control(page, self.PAGE, "name")
         type_text("newteacher")
         click_control(page, self.PAGE, "password")

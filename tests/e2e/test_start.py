@@ -131,8 +131,7 @@ class ComSpecTest(ClientTestCase):
 class OfflineStartTest(ClientTestCase):
 
     def test_without_a_server_the_sign_in_window_stays_and_closing_it_ends_the_program(self):
-        self.server.stop()
-        self.addCleanup(self.server.start)
+        self.server.stop()  # for the rest of the class; stopping again is harmless
         client = self.start_client()
         sign_in_window = wait_window("pSignIn")
         sign_in(sign_in_window, *TEACHER)

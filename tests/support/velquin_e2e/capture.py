@@ -7,6 +7,7 @@ import subprocess
 
 from . import paths
 from .waits import HANG_GUARD, run_tool, wait_for
+from .windows import geometry
 
 CAPTURE_PROGRAM = paths.program("x11_capture")
 
@@ -50,11 +51,16 @@ def screenshot(window, area, name, timeout=HANG_GUARD):
     return path
 
 
-def wait_drawn(window, area, name, background, region=None, least=1000, timeout=HANG_GUARD):
-    """Waits until at least `least` pixels of the window (or region) differ
-    from the background colour, then saves the settled window; returns the
-    screenshot's path."""
+def wait_page_drawn(window, area, name, background, share=0.4, region=None,
+                    timeout=HANG_GUARD):
+    """Waits until a page shows in the window: its background colour
+    ("RRGGBB") covers at least share of the window (or of the region: x, y,
+    width, height), as an empty or unloaded view never does. Saves the
+    settled window and returns the screenshot's path."""
     path = screenshot_path(area, name)
-    wait_for(lambda: (capture(window, path, background, region, others=True) or 0) >= least,
-             timeout, "window %s to draw over its %s background" % (window, background))
+
+    def drawn():
+        width, height = region[2:] if region else geometry(window)[2:]
+        return (capture(window, path, background, region) or 0) >= share * width * height
+    wait_for(drawn, timeout, "a page drawn over %s in window %s" % (background, window))
     return screenshot(window, area, name, timeout)

@@ -19,15 +19,35 @@ PUSH_PORT = 8888
 BASE_URL = "http://127.0.0.1:%d" % HTTP_PORT
 
 
+def _raise_priority():
+    """Runs the server ahead of ordinary work where that is allowed (root, as
+    in the sandbox): the client gives its network probe one second and its
+    server calls two, and a real server, on a machine of its own, answers in
+    that time however busy the teacher's computer is."""
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
+
+
+def serve_promptly(server):
+    """serve_forever of an http.server on this thread, ahead of ordinary work
+    as _raise_priority says (on Linux a thread's priority is its own, and the
+    threads it starts for requests take it over)."""
+    _raise_priority()
+    server.serve_forever()
+
+
 class Server:
     """A server process of ours. Its output lines are read on a thread of
     their own, so that waiting for one is bounded; its error output (the
     request log) is kept in a file."""
 
-    def __init__(self, command, cwd=None):
+    def __init__(self, command, cwd=None, prompt=False):
         self.log_file = tempfile.TemporaryFile()
         self.process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=self.log_file, text=True)
+                                        stdout=subprocess.PIPE, stderr=self.log_file, text=True,
+                                        preexec_fn=_raise_priority if prompt else None)
         self.lines = queue.Queue()
         threading.Thread(target=self._read_lines, daemon=True).start()
 
@@ -89,7 +109,8 @@ class DemoServer(Server):
         self.work = None
         if work is None:
             self.work = work = tempfile.mkdtemp(prefix="velquin-demo-")
-        super().__init__([sys.executable, paths.DEMO_SERVER, "--work", work, *extra_args])
+        super().__init__([sys.executable, paths.DEMO_SERVER, "--work", work, *extra_args],
+                         prompt=True)
         try:
             while self.read_line() != "ready":
                 pass

@@ -44,3 +44,18 @@ def centre(skin, name):
 def layout(skin, *names):
     """{name: centre} for the named controls of the skin."""
     return {name: centre(skin, name) for name in names}
+
+
+def attribute(skin, name, key):
+    """An attribute of the skin's control named name, as written."""
+    tree = ElementTree.parse(os.path.join(SKIN_FOLDER, skin))
+    for node in tree.iter():
+        if node.get("name") == name and node.tag not in NOT_CONTROLS:
+            return node.get(key)
+    raise KeyError("%s has no control %s" % (skin, name))
+
+
+def colour(skin, name, key="bkcolor"):
+    """A colour attribute ("#AARRGGBB") of the control as "RRGGBB", the form
+    captures count."""
+    return attribute(skin, name, key)[-6:].upper()

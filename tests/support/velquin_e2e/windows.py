@@ -6,6 +6,7 @@ import os
 import select
 import shutil
 import subprocess
+import time
 
 from .waits import HANG_GUARD, wait_for
 
@@ -106,14 +107,34 @@ def find_windows(title):
     return found
 
 
+def visible_titles():
+    """The titles of the visible windows, for a failure's report."""
+    listed = xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
+    return [xdotool("getwindowname", window, check=False) for window in listed]
+
+
+def _reported(wait):
+    """Runs a wait; when it times out, the report names the windows on the
+    screen and the screen is saved as build/screenshots/failures/<time>.png."""
+    try:
+        return wait()
+    except AssertionError as failure:
+        from . import capture
+        path = capture.screenshot_path("failures", time.strftime("%H%M%S-") + str(os.getpid()))
+        capture.capture("root", path)
+        raise AssertionError("%s; windows shown: %s; the screen: %s"
+                             % (failure, visible_titles(), path)) from None
+
+
 def wait_window(title, timeout=HANG_GUARD):
     """The newest visible window titled title, once there is one."""
-    return wait_for(lambda: (find_windows(title) or [None])[-1], timeout,
-                    "a visible window titled %r" % title)
+    return _reported(lambda: wait_for(lambda: (find_windows(title) or [None])[-1], timeout,
+                                      "a visible window titled %r" % title))
 
 
 def wait_no_window(title, timeout=HANG_GUARD):
-    wait_for(lambda: not find_windows(title), timeout, "no window titled %r" % title)
+    _reported(lambda: wait_for(lambda: not find_windows(title), timeout,
+                               "no window titled %r" % title))
 
 
 def geometry(window):
@@ -121,6 +142,20 @@ def geometry(window):
     out = xdotool("getwindowgeometry", "--shell", window)
     values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
     return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def keyboard_focus():
+    """The X window that has the keyboard focus: 0 for none, 1 for the
+    window under the pointer."""
+    out = xdotool("getwindowfocus", "-f", check=False)
+    return int(out) if out.isdigit() else 0
+
+
+def wait_focus_handed_on(window, timeout=HANG_GUARD):
+    """Waits until window has handed the keyboard focus on to a window of
+    its own (an embedded page's): keys sent before that reach the host."""
+    wait_for(lambda: keyboard_focus() not in (0, 1, window), timeout,
+             "window %s to hand its keyboard focus on" % window)
 
 
 def click(window, x, y):
