@@ -14,15 +14,14 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from velquin_e2e import aria2, capture, paths, program_folder, servers, skins, waits, windows  # noqa: E402,E501
 from velquin_e2e.servers import BASE_URL, HTTP_PORT, PUSH_PORT  # noqa: E402,F401
 from velquin_e2e.waits import wait_for  # noqa: E402,F401
-from velquin_e2e.windows import (PrivateDisplay, click, press, require_display,  # noqa: E402,F401
-                                 type_text, wait_focus_handed_on, wait_no_window, wait_window,
-                                 xdotool)
+from velquin_e2e.windows import (DisplayTestCase, PrivateDisplay, click, press,  # noqa: E402,F401
+                                 require_display, type_text, wait_focus_handed_on,
+                                 wait_no_window, wait_window, xdotool)
 
 SOURCE_DIR = paths.SOURCE_DIR
 BUILD_DIR = paths.BUILD_DIR
@@ -52,10 +51,10 @@ def click_control(window, layout, name):
     click(window, *layout[name])
 
 
-def screenshot(window, area, name):
+def screenshot(window, area, name, passing=False):
     """Saves what a window shows as build/screenshots/<area>/<name>.png once
-    it has finished drawing."""
-    return capture.screenshot(window, area, name)
+    it has finished drawing (see capture.screenshot for a passing window)."""
+    return capture.screenshot(window, area, name, passing=passing)
 
 
 DemoServer = servers.DemoServer
@@ -190,7 +189,7 @@ def sign_in(window, user, password, save_password=False, automatic=False):
     click_control(window, SIGN_IN, "sign")
 
 
-class ClientTestCase(unittest.TestCase):
+class ClientTestCase(DisplayTestCase):
     """A test with a display, the demo server for the whole class, and a
     fresh program folder per test."""
 
@@ -199,13 +198,13 @@ class ClientTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = PrivateDisplay().start()
+        super().setUpClass()
         cls.server = DemoServer(*cls.server_args)
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
-        cls.display.stop()
+        super().tearDownClass()
 
     def setUp(self):
         require_display(self)

@@ -5,10 +5,9 @@ import http.server
 import os
 import socketserver
 import threading
-import unittest
 
 from e2e_support import (CONFIRM_BOX, Client, ClientTestCase, HTTP_PORT, MAIN_WINDOW,
-                         PrivateDisplay, ProgramFolder, SIGN_IN, TEACHER, click_control,
+                         DisplayTestCase, ProgramFolder, SIGN_IN, TEACHER, click_control,
                          require_display, screenshot, servers, sign_in, user_record_fields,
                          visible_windows, wait_no_window, wait_window)
 
@@ -54,15 +53,7 @@ class BadHandler(http.server.BaseHTTPRequestHandler):
     do_POST = answer
 
 
-class BadServerTest(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.display = PrivateDisplay().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.stop()
+class BadServerTest(DisplayTestCase):
 
     def setUp(self):
         require_display(self)

@@ -41,7 +41,8 @@ class SignInTest(ClientTestCase):
             with self.subTest(label):
                 sign_in(window, user, password)
                 toast = wait_window("notice")
-                screenshot(toast, "e2e", "sign_in_refused_" + label.replace(" ", "_"))
+                screenshot(toast, "e2e", "sign_in_refused_" + label.replace(" ", "_"),
+                           passing=True)
                 wait_no_window("notice")
                 self.assertEqual(visible_windows("pSignIn"), [window])
                 self.assertFalse(self.folder.exists("userCfg.dat"))

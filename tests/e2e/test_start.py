@@ -136,7 +136,7 @@ class OfflineStartTest(ClientTestCase):
         sign_in_window = wait_window("pSignIn")
         sign_in(sign_in_window, *TEACHER)
         toast = wait_window("notice")
-        screenshot(toast, "e2e", "sign_in_offline_toast")
+        screenshot(toast, "e2e", "sign_in_offline_toast", passing=True)  # it closes itself
         wait_no_window("notice")
         self.assertEqual(visible_windows("pMainUi"), [])
         click_control(sign_in_window, SIGN_IN, "closebtn")

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from updater_e2e_support import (CLOSE_BUTTON, DEMO_BASE, HANG_GUARD, PROGRESS_BAR, SCREENSHOTS,
-                                 ClientAria2, DemoServer, FileServer, PrivateDisplay, ProgramFolder,
+                                 ClientAria2, DemoServer, DisplayTestCase, FileServer, ProgramFolder,
                                  answer_box,
                                  capture, click, confirm_box, find_windows, pack_7z, start_updater,
                                  updater_aria2, wait_for, wait_for_updater_end, wait_for_window)
@@ -18,15 +18,7 @@ from updater_e2e_support import (CLOSE_BUTTON, DEMO_BASE, HANG_GUARD, PROGRESS_B
 UPDATE_TITLE = "更新进度"
 
 
-class UpdaterTestCase(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = PrivateDisplay().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.stop()
-
+class UpdaterTestCase(DisplayTestCase):
     def setUp(self):
         self.servers = []
         self.addCleanup(self.stop_servers)

@@ -32,22 +32,33 @@ def screenshot_path(area, name):
     return os.path.join(paths.SCREENSHOT_DIR, area, name + ".png")
 
 
-def screenshot(window, area, name, timeout=HANG_GUARD):
+class WindowGone(AssertionError):
+    pass
+
+
+def screenshot(window, area, name, timeout=HANG_GUARD, passing=False):
     """Saves what a window shows as build/screenshots/<area>/<name>.png, once
-    two captures in a row agree (the window has finished drawing)."""
+    two captures in a row agree (the window has finished drawing). A passing
+    window (a toast that closes itself) may go first: then the last capture
+    stands, or None when there is none."""
     path = screenshot_path(area, name)
     previous = [None]
 
     def settled():
         if capture(window, path) is None:
-            raise AssertionError("window %s could not be captured" % window)
+            raise WindowGone("window %s could not be captured" % window)
         with open(path, "rb") as picture:
             data = picture.read()
         same = data == previous[0]
         previous[0] = data
         return same
 
-    wait_for(settled, timeout, "window %s to finish drawing" % window, interval=0.1)
+    try:
+        wait_for(settled, timeout, "window %s to finish drawing" % window, interval=0.1)
+    except WindowGone:
+        if not passing:
+            raise
+        return path if previous[0] is not None else None
     return path
 
 

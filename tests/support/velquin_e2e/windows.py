@@ -7,6 +7,7 @@ import select
 import shutil
 import subprocess
 import time
+import unittest
 
 from .waits import HANG_GUARD, wait_for
 
@@ -76,6 +77,18 @@ class PrivateDisplay:
         self.process.terminate()
         self.process.wait()
         self.process = None
+
+
+class DisplayTestCase(unittest.TestCase):
+    """A test class on a private display of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = PrivateDisplay().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.stop()
 
 
 def xdotool(*args, check=True):
