@@ -6,10 +6,14 @@ judged by its pixels.
 The tests run under Xvfb inside their own network and process namespace
 (scripts/sandbox.sh runs the suite so, in development and in CI)."""
 
+import hashlib
+import http.server
 import json
 import os
 import subprocess
 import sys
+import threading
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_janitor,  # noqa: E402
@@ -77,6 +81,29 @@ class DemoServer(servers.DemoServer):
             "/prepare/tarskmanager!getClientUpdate.action?clientVer=" + version))
 
 
+def tree_digest(root, skip=()):
+    """Every entry below root by its relative path: a folder, a link and its
+    target, or a file and its content's hash. Names in skip (relative paths)
+    are left out with everything below them."""
+    found = {}
+    for folder, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            if relative in skip:
+                continue
+            if os.path.islink(path):
+                found[relative] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                found[relative] = ("folder",)
+            else:
+                with open(path, "rb") as f:
+                    found[relative] = ("file", hashlib.sha256(f.read()).hexdigest())
+        folders[:] = [name for name in folders
+                      if os.path.relpath(os.path.join(folder, name), root) not in skip]
+    return found
+
+
 def pack_7z(archive, folder, entries):
     """A 7z archive of the entries as given (relative to folder; "../" and
     absolute entries are kept as they are written)."""
@@ -133,3 +160,218 @@ def capture(window, name, colour="2E86DE", region=None):
     """Saves the window under build/screenshots/updater and returns how many
     of its pixels (or of the region's: x, y, width, height) have the colour."""
     return captures.capture(window, os.path.join(SCREENSHOTS, name), colour, region)
+
+
+class UpdaterAria2Watch:
+    """Watches the updater's own aria2 (port 10087) from outside: its status
+    of the package download, and how often the updater has polled it (aria2
+    logs every RPC call at level info). Set up before the updater starts."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.conf = folder.file("Resources", "plugins1", "binary", "aria2.conf")
+        self.log = os.path.join(folder.root, "updater-aria2.log")
+        with open(self.conf, "a") as f:
+            f.write("log=%s\nlog-level=info\n" % self.log)
+
+    def polls(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read().count("Executing RPC method aria2.tellStatus")
+        except FileNotFoundError:
+            return 0
+
+    def status(self):
+        """aria2's status of the download whose id the updater stored, or None."""
+        try:
+            gid = self.folder.read("config.dat", mode="rb").split(b"\0", 1)[0].decode()
+            with open(self.conf) as f:
+                secret = [line.split("=", 1)[1].strip() for line in f
+                          if line.startswith("rpc-secret=")][-1]
+        except (FileNotFoundError, IndexError):
+            return None
+        if gid in ("", "error"):
+            return None
+        body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": "aria2.tellStatus",
+                           "params": ["token:" + secret, gid]}).encode()
+        request = urllib.request.Request("http://127.0.0.1:10087/jsonrpc", data=body)
+        try:
+            with urllib.request.urlopen(request, timeout=HANG_GUARD) as reply:
+                return json.loads(reply.read()).get("result")
+        except OSError:
+            return None
+
+
+class HeldBackFileServer:
+    """Serves one file on a free port of 127.0.0.1, sending all of it but its
+    last `held` bytes until release() is called."""
+
+    def __init__(self, path, held):
+        with open(path, "rb") as f:
+            data = f.read()
+        released = self.released = threading.Event()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                start = 0
+                header = self.headers.get("Range", "")
+                if header.startswith("bytes=") and header[6:].split("-")[0].isdigit():
+                    start = int(header[6:].split("-")[0])
+                self.send_response(206 if start else 200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Accept-Ranges", "bytes")
+                self.send_header("Content-Length", str(len(data) - start))
+                if start:
+                    self.send_header("Content-Range",
+                                     "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+                self.end_headers()
+                try:
+                    cut = max(len(data) - held, start)
+                    self.wfile.write(data[start:cut])
+                    self.wfile.flush()
+                    released.wait(HANG_GUARD)
+                    self.wfile.write(data[cut:])
+                    self.wfile.flush()
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+
+    def release(self):
+        self.released.set()
+
+    def stop(self):
+        self.released.set()
+        self.server.shutdown()
+        self.server.server_close()
+
+
+# -- processes ---------------------------------------------------------------
+
+def processes(name):
+    """Pids of the processes whose kernel name is name."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                status = f.read()
+        except OSError:
+            continue
+        comm = status[status.find("(") + 1:status.rfind(")")]
+        state = status[status.rfind(")") + 2:][:1]
+        if comm == name and state not in "ZX":
+            pids.append(int(entry))
+    return pids
+
+
+def aria2_of(folder, engine_folder):
+    """Pids of the aria2 processes started from one of the folder's aria2
+    folders ("plugins": the client's, "plugins1": the updater's). Other suites
+    may run aria2 of their own on the same machine."""
+    marker = (folder.file("Resources", engine_folder) + os.sep).encode()
+    pids = []
+    for pid in processes("aria2c.exe"):
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                if marker in f.read():
+                    pids.append(pid)
+        except OSError:
+            pass
+    return pids
+
+
+def updater_aria2(folder):
+    return aria2_of(folder, "plugins1")
+
+
+def end_processes(name):
+    for pid in processes(name):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    wait_for(lambda: not processes(name), 10, "the end of " + name)
+
+
+def start_updater(folder, parameters):
+    """ShellExecuteW "open" on the folder's Kelvary.exe with the parameters,
+    from a starter whose working folder is the program folder (as the client's)."""
+    env = dict(os.environ, VQ_UPDATER_PROGRAM=folder.windows + "\\Kelvary.exe",
+               VQ_UPDATER_PARAMETERS=parameters)
+    run_tool([STARTER], cwd=folder.path, env=env, check=True)
+    wait_for(lambda: processes("Kelvary.exe"), 10, "the updater to start")
+
+
+def wait_for_updater_end(timeout=90):
+    wait_for(lambda: not processes("Kelvary.exe"), timeout, "the updater to end")
+
+
+# -- windows and input ---------------------------------------------------------
+
+def find_windows(title):
+    """The visible windows with exactly this title (xdotool's name search does
+    not match Chinese titles, so the names are compared here)."""
+    listed = run_tool(["xdotool", "search", "--onlyvisible", "--name", "."],
+                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    found = []
+    for window in listed.stdout.split():
+        name = run_tool(["xdotool", "getwindowname", window], stdout=subprocess.PIPE,
+                        stderr=subprocess.DEVNULL)
+        if name.stdout.decode("utf-8", "replace").rstrip("\n") == title:
+            found.append(int(window))
+    return found
+
+
+def wait_for_window(title, timeout=30):
+    return wait_for(lambda: find_windows(title), timeout, "window " + title)[0]
+
+
+def geometry(window):
+    done = run_tool(["xdotool", "getwindowgeometry", "--shell", str(window)],
+                    stdout=subprocess.PIPE, check=True, text=True)
+    values = dict(line.split("=", 1) for line in done.stdout.split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def click(window, x, y):
+    """A real click (XTest) at a point of the window."""
+    left, top, _, _ = geometry(window)
+    # Paced as a hand would: the window sees the pointer arrive before the press.
+    run_tool(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "sleep", "0.1",
+              "mousedown", "1", "sleep", "0.1", "mouseup", "1"], check=True)
+
+
+# The confirm button of the confirm box "msgwnd2" (skin msg2.xml, 400 x 210)
+# and the only button of the engine's system box (420 x 200).
+CONFIRM_BOX = ("msgwnd2", 226, 176)
+
+
+def answer_box(title, x, y, timeout=30):
+    """Waits for a box, clicks the point and waits until the box is gone."""
+    box = wait_for_window(title, timeout)
+    click(box, x, y)
+    wait_for(lambda: box not in find_windows(title), 10, "box %s to close" % title)
+
+
+def confirm_box(timeout=30):
+    answer_box(*CONFIRM_BOX, timeout=timeout)
+
+
+def capture(window, name, colour="2E86DE", region=None):
+    """Saves the window under build/screenshots/updater and returns how many
+    of its pixels (or of the region's: x, y, width, height) have the colour."""
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    path = os.path.join(SCREENSHOTS, name)
+    extra = [str(v) for v in region] if region else []
+    done = run_tool([CAPTURE, str(window), path, colour] + extra, stdout=subprocess.PIPE, text=True)
+    return int(done.stdout) if done.returncode == 0 else None
