@@ -13,7 +13,9 @@ cmake -S . -B build-asan -DVELQUIN_ASAN=ON -DCMAKE_BUILD_TYPE=Debug \
   -DVELQUIN_WERROR="${VELQUIN_WERROR:-OFF}" >/dev/null
 cmake --build build-asan -j"$(nproc)" --target "${suites[@]}"
 export LSAN_OPTIONS="suppressions=$PWD/tests/dui/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# Full stacks through libraries without frame pointers, so that the named
+# caches are seen as such.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=40
 for suite in "${suites[@]}"; do
   bash scripts/sandbox.sh "./build-asan/bin/$suite" --gtest_brief=1
 done
