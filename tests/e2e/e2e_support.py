@@ -74,6 +74,10 @@ class ProgramFolder(program_folder.ProgramFolder):
 
     def __init__(self, name="by", parent_name=None):
         super().__init__(name, parent_name)
+        # The clients of this folder find each other's windows (and no
+        # other test's) through a window registry of their own.
+        self.runtime_dir = os.path.join(self.root, "runtime")
+        os.mkdir(self.runtime_dir, 0o700)
 
 
 class Client:

@@ -32,10 +32,6 @@ class ProgramFolder:
         os.makedirs(base, exist_ok=True)
         self.path = os.path.join(base, name)
         shutil.copytree(paths.DIST_DIR, self.path, symlinks=True)
-        # The programs of this folder find each other's windows (and no
-        # other test's) through a window registry of their own.
-        self.runtime_dir = os.path.join(self.root, "runtime")
-        os.mkdir(self.runtime_dir, 0o700)
 
     @property
     def windows(self):
