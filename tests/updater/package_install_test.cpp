@@ -40,7 +40,7 @@ void Write(const std::string& root, const Tree& tree) {
 Tree Read(const std::string& root) {
   Tree tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    std::string path = fs::relative(it->path(), root).string();
+    std::string path = it->path().lexically_relative(root).string();
     if (it->is_symlink())
       tree[path] = "->" + fs::read_symlink(it->path()).string();
     else if (it->is_directory())

@@ -256,8 +256,13 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
                  cwd=source, check=True, stdout=subprocess.DEVNULL)
         shutil.rmtree(source)
 
-    def assert_refused_whole(self, own, client, before):
-        """After the updater ended on a package that did not install."""
+    def assert_refused_whole(self, own, client, package):
+        """Runs the updater of the own folder on the package for the client
+        folder; the package must not install."""
+        before = tree_digest(client.root, self.skipped(client))
+        served = self.file_server(self.packages)
+        start_updater(own, "%s/%s %s" % (served.base, package, client.windows))
+        wait_for_updater_end()
         self.assertEqual(tree_digest(client.root, self.skipped(client)), before)
         self.assertEqual(own.archives(), [])  # no staging folder, no backup, no archive
         self.assertIsNone(own.version_record())
@@ -284,12 +289,7 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
             "deep/" + "d" * 120: "too long a path in the client folder\n",
         })
         client.write("notes", "old notes\n")
-        before = tree_digest(client.root, self.skipped(client))
-        served = self.file_server(self.packages)
-
-        start_updater(own, "%s/fails.7z %s" % (served.base, client.windows))
-        wait_for_updater_end()
-        self.assert_refused_whole(own, client, before)
+        self.assert_refused_whole(own, client, "fails.7z")
 
     def test_package_turning_a_folder_into_a_file_installs(self):
         self.demo_server()
