@@ -10,12 +10,12 @@ import subprocess
 import tempfile
 import unittest
 
-from updater_e2e_support import (CLOSE_BUTTON, DEMO_BASE, HANG_GUARD, PROGRESS_BAR, SCREENSHOTS,
-                                 ClientAria2, DemoServer, DisplayTestCase, FileServer,
-                                 HeldBackFileServer, ProgramFolder, UpdaterAria2Watch, answer_box,
-                                 capture, click, confirm_box, find_windows, pack_7z, run_tool,
-                                 start_updater, tree_digest, updater_aria2, wait_for,
-                                 wait_for_updater_end, wait_for_window)
+from updater_e2e_support import (CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServer, DisplayTestCase,
+                                 FileServer, HANG_GUARD, HeldBackFileServer, PROGRESS_BAR,
+                                 ProgramFolder, SCREENSHOTS, UpdaterAria2Watch, answer_box, capture,
+                                 click, confirm_box, find_windows, pack_7z, run_tool, start_updater,
+                                 tree_digest, updater_aria2, wait_for, wait_for_updater_end,
+                                 wait_for_window)
 
 UPDATE_TITLE = "更新进度"
 
@@ -256,8 +256,13 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
                  cwd=source, check=True, stdout=subprocess.DEVNULL)
         shutil.rmtree(source)
 
-    def assert_refused_whole(self, own, client, before):
-        """After the updater ended on a package that did not install."""
+    def assert_refused_whole(self, own, client, package):
+        """Runs the updater of the own folder on the package for the client
+        folder; the package must not install."""
+        before = tree_digest(client.root, self.skipped(client))
+        served = self.file_server(self.packages)
+        start_updater(own, "%s/%s %s" % (served.base, package, client.windows))
+        wait_for_updater_end(own)
         self.assertEqual(tree_digest(client.root, self.skipped(client)), before)
         self.assertEqual(own.archives(), [])  # no staging folder, no backup, no archive
         self.assertIsNone(own.version_record())
@@ -284,12 +289,15 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
             "deep/" + "d" * 120: "too long a path in the client folder\n",
         })
         client.write("notes", "old notes\n")
-        before = tree_digest(client.root, self.skipped(client))
-        served = self.file_server(self.packages)
+        self.assert_refused_whole(own, client, "fails.7z")
 
-        start_updater(own, "%s/fails.7z %s" % (served.base, client.windows))
-        wait_for_updater_end(own)
-        self.assert_refused_whole(own, client, before)
+    def test_links_in_a_package_are_refused(self):
+        self.demo_server()
+        folder = self.program_folder()
+        self.package("links.7z", {"version.txt": "Velquin 1.0.1\n",
+                                  "Resources/whatsnew.txt": "1.0.1\n"},
+                     links=[("loop", "."), ("Resources/up", "..")])
+        self.assert_refused_whole(folder, folder, "links.7z")
 
     def test_package_turning_a_folder_into_a_file_installs(self):
         self.demo_server()
