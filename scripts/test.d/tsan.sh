@@ -5,8 +5,9 @@
 # message queues, sent calls, timers and hooks are shared between threads.
 # The window framework: its shared state belongs to the UI thread. The
 # client: the push connection's socket thread, the unpack thread's hand-over
-# to the window, the download poll against a real aria2 and the page bridge
-# between the browser and the window.
+# to the window and the download poll against a real aria2. The page bridge is
+# left out: it runs inside WebKitGTK, JavaScriptCore and GLib, which are not
+# instrumented, so their own locking shows as races of theirs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELQUIN_WERROR="${VELQUIN_WERROR:-OFF}" \
@@ -16,7 +17,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELQUIN_WERROR="${VELQUIN_WE
 # apply from here on.
 export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/dui/tsan.supp"
 cmake --build build-tsan -j"$(nproc)" --target winapi_window_tests window_probe dui_tests \
-  push_connection_tests books_unit_tests engine_aria2_tests browser_tests
+  push_connection_tests books_unit_tests engine_aria2_tests
 # Without address-space randomisation, as ThreadSanitizer's fixed memory
 # layout needs on kernels with high mmap entropy.
 run() { bash scripts/sandbox.sh setarch "$(uname -m)" -R "./build-tsan/bin/$1" --gtest_brief=1 "${@:2}"; }
@@ -25,4 +26,3 @@ run dui_tests
 run push_connection_tests
 run books_unit_tests --gtest_filter='UnpackThread.*:DownloadMachine.*'
 run engine_aria2_tests
-run browser_tests --gtest_filter='BridgeTest.*'
