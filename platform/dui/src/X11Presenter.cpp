@@ -190,8 +190,14 @@ class X11Presenter : public winapi::WindowPresenter {
     if (!mirror) return;
     mirror->shown = visible;
     if (visible) {
-      // Mapped with its first frame (Show): a window that is shown and goes
-      // again before it has drawn anything never reaches the screen.
+      // A framework window is mapped with its first frame (Show): one that is
+      // shown and goes again before it has drawn anything never reaches the
+      // screen. A plain window draws no frame of ours, so it goes on at once.
+      if (!CPaintManagerUI::FromWindow(hwnd)) {
+        Map(hwnd, *mirror);
+        XFlush(display_);
+        return;
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
