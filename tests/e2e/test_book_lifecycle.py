@@ -67,12 +67,12 @@ class UnpackLifecycleTest(BookTestCase):
         e2e.click_control(self.window, e2e.MAIN_WINDOW, "function")
         e2e.click_control(e2e.wait_window("pMenu"), e2e.MENU, "exit")
         e2e.click_control(e2e.wait_window("msgwnd2"), e2e.CONFIRM_BOX, "confirm_btn")
-        return e2e.wait_window("pSignIn", 30)
+        return e2e.wait_window("pSignIn")
 
     def near_the_end_of_the_unpack(self):
         """Waits until the unpack writes the package's last file."""
-        e2e.wait_for(lambda: books.unpack_temporaries(self.book_folder(1), deep=False), 120,
-                     "the unpack to write its last file")
+        e2e.wait_for(lambda: books.unpack_temporaries(self.book_folder(1), deep=False),
+                     what="the unpack to write its last file")
 
     def test_a_client_that_quits_or_closes_during_an_unpack_keeps_the_book(self):
         name = BIG_PACKAGE[0]
@@ -81,12 +81,12 @@ class UnpackLifecycleTest(BookTestCase):
                 self.fresh_program_folder()
                 self.leave_downloaded({1: name})
                 self.open_main_window()
-                e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), 60, "the unpack to start")
+                e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="the unpack to start")
                 if ending == "signing out, then closing the sign-in window":
                     sign_in_window = self.sign_out()
                     self.near_the_end_of_the_unpack()
                     e2e.click_control(sign_in_window, e2e.SIGN_IN, "closebtn")
-                    self.assertEqual(self.client.wait_exit(120), 0)
+                    self.assertEqual(self.client.wait_exit(), 0)
                 else:
                     self.near_the_end_of_the_unpack()
                     self.close_main_window()
@@ -99,32 +99,32 @@ class UnpackLifecycleTest(BookTestCase):
         self.open_main_window()
         self.near_the_end_of_the_unpack()
         self.client.process.send_signal(signal.SIGKILL)
-        self.client.wait_exit(30)
+        self.client.wait_exit()
         e2e.end_download_utilities(self.folder)
         self.assertEqual(self.item(1)["state"], "Downloaded")
         self.open_main_window()
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 120,
-                     "the book unpacked at the next start")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked",
+                     what="the book unpacked at the next start")
         self.close_main_window()
         self.assert_book_whole(1, name)
 
     def test_a_book_left_downloaded_without_its_package_can_be_fetched_again(self):
         self.leave_downloaded({2: None})
         self.open_main_window()
-        e2e.wait_for(lambda: self.item(2).get("state") == "NotDownloaded", 60,
-                     "the book back to not downloaded")
-        self.click_until(2, "download_idle", lambda: self.item(2).get("state") != "NotDownloaded",
-                         "download 2")
-        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", 60, "the book fetched again")
+        e2e.wait_for(lambda: self.item(2).get("state") == "NotDownloaded",
+                     what="the book back to not downloaded")
+        self.click_and_wait(2, "download_idle", lambda: self.item(2).get("state") != "NotDownloaded",
+                            "download 2")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", what="the book fetched again")
         self.assertTrue(os.listdir(self.book_folder(2)))
 
     def test_a_book_finished_while_another_unpacks_is_unpacked_after_it(self):
         big, small = BIG_PACKAGE[0], SMALL_PACKAGE[0]
         self.leave_downloaded({1: big, 2: small})
         self.open_main_window()
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 120, "the big book unpacked")
-        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", 60,
-                     "the second book unpacked after it")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the big book unpacked")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked",
+                     what="the second book unpacked after it")
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
         self.close_main_window()
