@@ -12,7 +12,9 @@
 typedef int errno_t;
 
 // Modes as the Windows runtime has them ("rb", "rb+", "wb", "wb+", "a",
-// "ab+", ...); 't' and 'b' make no difference here.
+// "ab+", ...); 't' and 'b' make no difference here. Only files open, never
+// blocking: a pipe, socket, device or folder at the name fails with EACCES
+// (the NUL device opens).
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 errno_t _wfopen_s(FILE** file, const WCHAR* path, const WCHAR* mode);
 errno_t fopen_s(FILE** file, const char* path, const char* mode);
