@@ -9,6 +9,7 @@ The tests run under Xvfb inside their own network and process namespace
 import json
 import os
 import queue
+import secrets
 import shutil
 import signal
 import subprocess
@@ -216,12 +217,12 @@ class ClientAria2:
 
     def __init__(self, folder):
         binary = folder.file("Resources", "plugins", "binary")
-        with open(os.path.join(binary, "aria2.conf")) as f:
-            self.secret = next(line.split("=", 1)[1].strip() for line in f
-                               if line.startswith("rpc-secret="))
+        # The shipped aria2.conf has no secret (the engine makes one at its
+        # first start); this aria2 gets one of the test's own.
+        self.secret = secrets.token_hex(24)
         self.process = subprocess.Popen(
             [os.path.join(binary, "aria2c.exe"), "--enable-rpc=true",
-             "--conf-path=" + os.path.join(binary, "aria2.conf"),
+             "--conf-path=" + os.path.join(binary, "aria2.conf"), "--rpc-secret=" + self.secret,
              "--dir=" + folder.file("KJ_DowndLoads")],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:

@@ -104,6 +104,35 @@ errno_t fopen_s(FILE** file, const char* path, const char* mode) {
   return *file ? 0 : errno;
 }
 
+errno_t _wsopen_s(int* fd, const WCHAR* path, int openFlags, int, int permissions) {
+  if (!fd) return EINVAL;
+  *fd = -1;
+  std::string posix;
+  if (!winapi::MapCrtPath(path, posix)) return errno;
+  int flags = (openFlags & _O_RDWR) ? O_RDWR : (openFlags & _O_WRONLY) ? O_WRONLY : O_RDONLY;
+  if (openFlags & _O_APPEND) flags |= O_APPEND;
+  if (openFlags & _O_CREAT) flags |= O_CREAT;
+  if (openFlags & _O_TRUNC) flags |= O_TRUNC;
+  if (openFlags & _O_EXCL) flags |= O_EXCL;
+  mode_t mode = ((permissions & _S_IREAD) ? S_IRUSR : 0) | ((permissions & _S_IWRITE) ? S_IWUSR : 0);
+  *fd = winapi::OpenRegularFile(posix, flags, mode);
+  return *fd < 0 ? errno : 0;
+}
+
+int _write(int fd, const void* buffer, unsigned int count) {
+  const char* bytes = static_cast<const char*>(buffer);
+  unsigned int done = 0;
+  while (done < count) {
+    ssize_t written = write(fd, bytes + done, count - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return -1;
+    done += static_cast<unsigned int>(written);
+  }
+  return static_cast<int>(done);
+}
+
+int _close(int fd) { return close(fd); }
+
 int _access(const char* path, int mode) {
   return OnPath(winapi::MapAnsiPathArgument, path, [mode](const char* p) { return Access(p, mode); });
 }

@@ -141,6 +141,12 @@ HLOCAL LocalFree(HLOCAL memory) {
   return nullptr;
 }
 
+BOOLEAN RtlGenRandom(PVOID buffer, ULONG length) {
+  if (sodium_init() < 0 || (!buffer && length > 0)) return FALSE;
+  randombytes_buf(buffer, length);
+  return TRUE;
+}
+
 BOOL CryptProtectData(DATA_BLOB* in, LPCWSTR, DATA_BLOB* optionalEntropy, LPVOID,
                       CRYPTPROTECT_PROMPTSTRUCT*, DWORD, DATA_BLOB* out) {
   if (!ValidBlob(in) || !out || (optionalEntropy && !ValidBlob(optionalEntropy)) ||
