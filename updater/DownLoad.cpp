@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ClientProcesses.h"
+#include "DownloadProgress.h"
 #include "ExtractPackage.h"
 #include "FileHelpers.h"
 #include "HttpClient.h"
@@ -106,7 +107,6 @@ void CDownLoad::OnStartTick() {
 void CDownLoad::OnProgressTick() {
   DLState state = engine->GetDLState(gid.c_str());
   if (state.gid == "error") return;  // no state this time; keep polling
-  int percent = static_cast<int>(state.progress * 100.0f);
   if (state.status == "active") {
     SetStatusText(kStatusDownloading);
   } else if (state.status == "error") {
@@ -116,8 +116,9 @@ void CDownLoad::OnProgressTick() {
     return;
   }
   if (auto* progress = dynamic_cast<CProgressUI*>(m_PaintManager.FindControl(u"progress")))
-    progress->SetValue(percent);
-  if (percent == 100) {
+    progress->SetValue(ProgressPercent(state));
+  // Only aria2's own word makes the package whole, as for the client's books.
+  if (IsDownloadComplete(state)) {
     StartExtraction(state.path);
     KillTimer(window_, IDT_UPDATE_PROGRESS);  // exactly one worker
   }

@@ -1,7 +1,5 @@
 #include "ExtractPackage.h"
 
-#include <cstring>
-
 #include <windows.h>
 
 #include "DownLoad.h"
@@ -16,17 +14,13 @@ constexpr size_t kPathLimit = MAX_PATH - 1;  // characters of a path buffer with
 const char kChineseLocale[] = "CHS";
 
 // Creates a missing client folder level by level; existing levels (and the
-// drive root) fail harmlessly.
-void CreateFolderLevels(const std::string& narrowFolder) {
-  if (_access(narrowFolder.c_str(), 0) == 0) return;
-  char prefix[MAX_PATH];
-  for (size_t slash = narrowFolder.find('\\'); slash != std::string::npos;
-       slash = narrowFolder.find('\\', slash + 1)) {
-    std::memset(prefix, 0, sizeof prefix);
-    std::memcpy(prefix, narrowFolder.data(), slash + 1);
-    _mkdir(prefix);
-  }
-  if (!narrowFolder.empty() && narrowFolder.back() != '\\') _mkdir(narrowFolder.c_str());
+// drive root) fail harmlessly. Done on the UTF-16 path: a narrowed one would
+// name another folder when the path holds a character the code page lacks.
+void CreateFolderLevels(const CDuiString& folder) {
+  if (GetFileAttributesW(folder) != INVALID_FILE_ATTRIBUTES) return;
+  for (int slash = folder.Find(u'\\'); slash >= 0; slash = folder.Find(u'\\', slash + 1))
+    CreateDirectoryW(folder.Left(slash + 1), nullptr);
+  if (!folder.IsEmpty() && folder.Right(1) != u"\\") CreateDirectoryW(folder, nullptr);
 }
 
 }  // namespace
@@ -42,12 +36,11 @@ int ExtractPackage(CDownLoad* window, std::string enginePath) {
   bool installed = false;
   if (static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {
-    CreateFolderLevels(narrowFolder);
+    CreateFolderLevels(window->clientFolder);
     installed = InstallPackage(archivePath, window->clientFolder);
   }
 
-  std::string narrowArchive = winapi::NarrowWithLocale(archivePath.str(), kChineseLocale);
-  OutputDebugStringW(winapi::crt::remove(narrowArchive.c_str()) == 0 ? u"删除成功\n" : u"删除失败\n");
+  OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
   window->ReportExtraction(installed);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "FileHelpers.h"
+#include "InstallJournal.h"
 #include "unzorb/Un7z.h"
 
 using DuiLib::CDuiString;
@@ -11,9 +12,19 @@ namespace {
 
 bool IsDots(LPCWSTR name) { return wcscmp(name, u".") == 0 || wcscmp(name, u"..") == 0; }
 
-// Moves every file below `from` to the same place below `to`, replacing what
-// is there; folders are created as needed.
-bool MoveTree(const CDuiString& from, const CDuiString& to) {
+bool IsRealFolder(const CDuiString& path) {
+  DWORD attributes = GetFileAttributesW(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const CDuiString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Moves every file below `from` to the same place below `to`. A folder of the
+// package merges into a folder of the same name; whatever else stands where a
+// package entry goes (a file, or a folder where the package has a file) is
+// moved aside first. Stops at the first step that fails; the journal then
+// holds what to undo.
+bool MoveTree(const CDuiString& from, const CDuiString& to, InstallJournal& journal) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(from + u"\\*", &entry);
   if (find == INVALID_HANDLE_VALUE) return false;
@@ -23,15 +34,17 @@ bool MoveTree(const CDuiString& from, const CDuiString& to) {
     CDuiString source = from + u"\\" + entry.cFileName;
     CDuiString target = to + u"\\" + entry.cFileName;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      CreateDirectoryW(target, nullptr);  // or it is there already
-      DWORD attributes = GetFileAttributesW(target);
-      bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-      moved = isFolder && MoveTree(source, target) && moved;
+      if (!IsRealFolder(target)) {
+        moved = (!Exists(target) || journal.MoveAside(target)) && CreateDirectoryW(target, nullptr);
+        if (moved) journal.RecordAdded(target, true);
+      }
+      moved = moved && MoveTree(source, target, journal);
     } else {
-      moved = MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) &&
-              moved;
+      moved = (!Exists(target) || journal.MoveAside(target)) &&
+              MoveFileExW(source, target, MOVEFILE_COPY_ALLOWED);
+      if (moved) journal.RecordAdded(target, false);
     }
-  } while (FindNextFileW(find, &entry));
+  } while (moved && FindNextFileW(find, &entry));
   FindClose(find);
   return moved;
 }
@@ -40,8 +53,19 @@ bool MoveTree(const CDuiString& from, const CDuiString& to) {
 
 bool InstallPackage(const CDuiString& archivePath, const CDuiString& clientFolder) {
   CDuiString staging = archivePath + u".unpack";
-  DeleteFolderTree(staging);  // left by a run that was cut short
-  bool installed = Un7z(archivePath, staging) == UN7Z_OK && MoveTree(staging, clientFolder);
+  CDuiString backup = archivePath + u".backup";
+  // Left by a run that was cut short.
+  DeleteFolderTree(staging);
+  DeleteFolderTree(backup);
+  bool installed = Un7z(archivePath, staging) == UN7Z_OK;
+  if (installed) {
+    InstallJournal journal(backup);
+    installed = MoveTree(staging, clientFolder, journal);
+    if (installed)
+      journal.Commit();
+    else
+      journal.RollBack();
+  }
   DeleteFolderTree(staging);
   return installed;
 }

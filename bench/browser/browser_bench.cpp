@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "BareView.h"
-#include "ClientMessages.h"
+#include "Bridge.h"
 #include "LocalFileServer.h"
 #include "SimpleApp.h"
 #include "SimpleHandler.h"
@@ -29,8 +29,6 @@
 #include "include/cef_task.h"
 #include "include/wrapper/cef_closure_task.h"
 #include "winapi/text.h"
-
-HWND g_hSignInWnd = nullptr;
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include "WindowConventions.h"
 #include "WindowStyles.h"
 
-HWND g_hSignInWnd = nullptr;
-
 namespace {
 
 const WCHAR kNoNetworkText[] = u"网络连接不可用，请稍后再试";

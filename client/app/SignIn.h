@@ -4,11 +4,12 @@
 // window any other way ends the program.
 #pragma once
 
-#include <string>
-
 #include <dui/UIlib.h>
 #include <dui/WinImplBase.h>
 
+#include <string>
+
+#include "Bridge.h"  // g_hSignInWnd: the newest sign-in window, set by InitWindow
 #include "UserRecord.h"
 
 class CSignIn : public DuiLib::WindowImplBase {
@@ -52,6 +53,3 @@ class CSignIn : public DuiLib::WindowImplBase {
   bool OpenPage(const DuiLib::CDuiString& windowName, const char* pagePath);
   void FindControls();
 };
-
-// The newest sign-in window.
-extern HWND g_hSignInWnd;

@@ -1,16 +1,11 @@
-// The page-callable functions of the bridge: each call becomes a process
-// message to the browser process, named after the function.
+// The page-callable functions of the bridge (Bridge.h): each call becomes a
+// process message to the browser process, named after the function.
 #pragma once
 
 #include "include/cef_v8.h"
 
 class CJSHandler : public CefV8Handler {
  public:
-  // The functions in the order they are bound on a page's global object.
-  static constexpr const char* kFunctionNames[] = {
-      "onWebRegFailed",    "closeWindow",     "gotoMainFrm",     "callClientBrowser",
-      "refreshSchoolName", "onWebRegSuccess", "callLocalBrowser"};
-
   CJSHandler() = default;
 
   // A function that reads more arguments than the page gave sends the empty

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Bridge.h"
 #include "JSHandler.h"
 
 namespace {
@@ -46,6 +47,8 @@ void SimpleApp::OnContextCreated(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
   CefRefPtr<CefV8Value> global = context->GetGlobal();
   global->SetValue("MyValue", CefV8Value::CreateString("c++ value"), V8_PROPERTY_ATTRIBUTE_NONE);
   CefRefPtr<CefV8Handler> handler = new CJSHandler();
-  for (const char* name : CJSHandler::kFunctionNames)
-    global->SetValue(name, CefV8Value::CreateFunction(name, handler), V8_PROPERTY_ATTRIBUTE_NONE);
+  for (const BridgeFunction& function : kBridgeFunctions) {
+    global->SetValue(function.name, CefV8Value::CreateFunction(function.name, handler),
+                     V8_PROPERTY_ATTRIBUTE_NONE);
+  }
 }

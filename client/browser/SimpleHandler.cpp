@@ -2,37 +2,31 @@
 
 #include <string>
 
-#include "ClientMessages.h"
+#include "Bridge.h"
 #include "MouseHook.h"
 #include "include/cef_app.h"
 
 CefRefPtr<SimpleHandler> g_bookBrowserHandler = new SimpleHandler();
 CefRefPtr<SimpleHandler> g_myBrowserHandler = new SimpleHandler();
+std::atomic<HWND> g_hSignInWnd{nullptr};
 
 bool SimpleHandler::OnProcessMessageReceived(CefRefPtr<CefBrowser>, CefProcessId,
                                              CefRefPtr<CefProcessMessage> message) {
-  std::string name = message->GetName().ToString();
-  CefRefPtr<CefListValue> args = message->GetArgumentList();
-  // The texts live until the receiving window procedure has returned.
-  std::u16string text0, text1;
-  if (name == "onWebRegFailed" || name == "closeWindow") {
-    PostMessageW(hostWindow, WM_BROWSER_CLOSE, 0, 0);
-  } else if (name == "callClientBrowser" || name == "callLocalBrowser") {
-    text0 = args->GetString(0).ToString16();
-    UINT uMsg = name == "callClientBrowser" ? WM_OPEN_AUTOLOGIN_BROWSER : WM_OPEN_SYSTEM_BROWSER;
-    SendMessageW(hostWindow, uMsg, reinterpret_cast<WPARAM>(text0.c_str()), 0);
-  } else if (name == "refreshSchoolName" || name == "onWebRegSuccess") {
-    text0 = args->GetString(0).ToString16();
-    text1 = args->GetString(1).ToString16();
-    bool school = name == "refreshSchoolName";
-    SendMessageW(school ? hostWindow.load() : g_hSignInWnd,
-                 school ? WM_BROWSER_SCHOOL_NAME : WM_REGISTER_DONE,
-                 reinterpret_cast<WPARAM>(text0.c_str()), reinterpret_cast<LPARAM>(text1.c_str()));
-  } else if (name == "gotoMainFrm") {
-    PostMessageW(hostWindow, WM_BROWSER_GOTO_MAIN, 0, 0);
-  } else {
-    return false;
+  const BridgeFunction* function = FindBridgeFunction(message->GetName().ToString().c_str());
+  if (!function) return false;
+  HWND receiver =
+      function->receiver == BridgeReceiver::SignInWindow ? g_hSignInWnd.load() : hostWindow.load();
+  if (function->posted) {
+    PostMessageW(receiver, function->message, 0, 0);
+    return true;
   }
+  // The texts live until the receiving window procedure has returned.
+  CefRefPtr<CefListValue> args = message->GetArgumentList();
+  std::u16string texts[2];
+  for (size_t i = 0; i < static_cast<size_t>(function->pageArguments); ++i)
+    texts[i] = args->GetString(i).ToString16();
+  SendMessageW(receiver, function->message, reinterpret_cast<WPARAM>(texts[0].c_str()),
+               function->pageArguments > 1 ? reinterpret_cast<LPARAM>(texts[1].c_str()) : 0);
   return true;
 }
 

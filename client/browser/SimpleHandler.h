@@ -62,6 +62,3 @@ class SimpleHandler : public CefClient,
 // The client objects of book windows and of page windows, made at start.
 extern CefRefPtr<SimpleHandler> g_bookBrowserHandler;
 extern CefRefPtr<SimpleHandler> g_myBrowserHandler;
-
-// The sign-in window, which receives a finished registration from any page.
-extern HWND g_hSignInWnd;

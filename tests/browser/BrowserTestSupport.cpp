@@ -12,9 +12,6 @@
 #include "include/cef_app.h"
 #include "include/cef_request_context.h"
 
-// The sign-in window's handle, which the client's sign-in window keeps.
-HWND g_hSignInWnd = nullptr;
-
 namespace browsertest {
 namespace {
 

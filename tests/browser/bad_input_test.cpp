@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Bridge.h"
 #include "BrowserTestSupport.h"
-#include "ClientMessages.h"
 #include "include/cef_snapshot.h"
 #include "winapi/text.h"
 

@@ -1,9 +1,10 @@
 // The page side of the bridge: what pages find on their global object, what
 // the functions return, and what reaches the host and sign-in windows.
+#include "Bridge.h"
+
 #include <gtest/gtest.h>
 
 #include "BrowserTestSupport.h"
-#include "ClientMessages.h"
 #include "winapi/text.h"
 
 namespace browsertest {

@@ -6,6 +6,8 @@ pointer input (xdotool), and window captures.
 The tests run under Xvfb inside their own network and process namespace
 (ctest with xvfb-run through /work/isolated in development, CI likewise)."""
 
+import hashlib
+import http.server
 import json
 import os
 import queue
@@ -35,6 +37,8 @@ RUN_FOLDER = run_janitor.start("vq-updater-run-")
 
 # No helper program may wait unbounded: a hang becomes the test's failure.
 TOOL_TIMEOUT = 30
+# What a test waits for at most, as a hang guard only.
+TEST_DEADLINE = 120
 
 
 def run_tool(command, **options):
@@ -204,6 +208,29 @@ class FileServer(Server):
         self.base = "http://127.0.0.1:%s" % self.read_line()
 
 
+def tree_digest(root, skip=()):
+    """Every entry below root by its relative path: a folder, a link and its
+    target, or a file and its content's hash. Names in skip (relative paths)
+    are left out with everything below them."""
+    found = {}
+    for folder, folders, files in os.walk(root):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, root)
+            if relative in skip:
+                continue
+            if os.path.islink(path):
+                found[relative] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                found[relative] = ("folder",)
+            else:
+                with open(path, "rb") as f:
+                    found[relative] = ("file", hashlib.sha256(f.read()).hexdigest())
+        folders[:] = [name for name in folders
+                      if os.path.relpath(os.path.join(folder, name), root) not in skip]
+    return found
+
+
 def pack_7z(archive, folder, entries):
     """A 7z archive of the entries as given (relative to folder; "../" and
     absolute entries are kept as they are written)."""
@@ -246,6 +273,98 @@ class ClientAria2:
     def stop(self):
         self.process.kill()
         self.process.wait()
+
+
+class UpdaterAria2Watch:
+    """Watches the updater's own aria2 (port 10087) from outside: its status
+    of the package download, and how often the updater has polled it (aria2
+    logs every RPC call at level info). Set up before the updater starts."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.conf = folder.file("Resources", "plugins1", "binary", "aria2.conf")
+        self.log = os.path.join(folder.root, "updater-aria2.log")
+        with open(self.conf, "a") as f:
+            f.write("log=%s\nlog-level=info\n" % self.log)
+
+    def polls(self):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read().count("Executing RPC method aria2.tellStatus")
+        except FileNotFoundError:
+            return 0
+
+    def status(self):
+        """aria2's status of the download whose id the updater stored, or None."""
+        try:
+            gid = self.folder.read("config.dat", mode="rb").split(b"\0", 1)[0].decode()
+            with open(self.conf) as f:
+                secret = [line.split("=", 1)[1].strip() for line in f
+                          if line.startswith("rpc-secret=")][-1]
+        except (FileNotFoundError, IndexError):
+            return None
+        if gid in ("", "error"):
+            return None
+        body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": "aria2.tellStatus",
+                           "params": ["token:" + secret, gid]}).encode()
+        request = urllib.request.Request("http://127.0.0.1:10087/jsonrpc", data=body)
+        try:
+            with urllib.request.urlopen(request, timeout=5) as reply:
+                return json.loads(reply.read()).get("result")
+        except OSError:
+            return None
+
+
+class HeldBackFileServer:
+    """Serves one file on a free port of 127.0.0.1, sending all of it but its
+    last `held` bytes until release() is called."""
+
+    def __init__(self, path, held):
+        with open(path, "rb") as f:
+            data = f.read()
+        released = self.released = threading.Event()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                start = 0
+                header = self.headers.get("Range", "")
+                if header.startswith("bytes=") and header[6:].split("-")[0].isdigit():
+                    start = int(header[6:].split("-")[0])
+                self.send_response(206 if start else 200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Accept-Ranges", "bytes")
+                self.send_header("Content-Length", str(len(data) - start))
+                if start:
+                    self.send_header("Content-Range",
+                                     "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+                self.end_headers()
+                try:
+                    cut = max(len(data) - held, start)
+                    self.wfile.write(data[start:cut])
+                    self.wfile.flush()
+                    released.wait(TEST_DEADLINE)
+                    self.wfile.write(data[cut:])
+                    self.wfile.flush()
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+
+    def release(self):
+        self.released.set()
+
+    def stop(self):
+        self.released.set()
+        self.server.shutdown()
+        self.server.server_close()
 
 
 # -- processes ---------------------------------------------------------------

@@ -6,13 +6,15 @@ import random
 import shutil
 import socket
 import stat
+import struct
 import subprocess
 import tempfile
 import unittest
 
-from updater_e2e_support import (DEMO_BASE, SCREENSHOTS, ClientAria2, DemoServer, FileServer, ProgramFolder,
-                                 answer_box, capture, click, pack_7z, confirm_box, end_processes, find_windows, processes,
-                                 start_updater, updater_aria2, wait_for, wait_for_updater_end,
+from updater_e2e_support import (DEMO_BASE, SCREENSHOTS, TEST_DEADLINE, ClientAria2, DemoServer, FileServer,
+                                 HeldBackFileServer, ProgramFolder, UpdaterAria2Watch, answer_box, capture, click,
+                                 pack_7z, confirm_box, end_processes, find_windows, processes, run_tool,
+                                 start_updater, tree_digest, updater_aria2, wait_for, wait_for_updater_end,
                                  wait_for_window)
 
 UPDATE_TITLE = "更新进度"
@@ -75,12 +77,17 @@ class WholeUpdateTest(UpdaterTestCase):
         self.assertEqual(server.post("/prepare/tarskmanager!getClientUpdate.action?clientVer="
                                      + version), "null")
         self.assert_no_aria2_left(folder)
+        # Nothing was made beside the client folder.
+        self.assertEqual(os.listdir(folder.root), [folder_name])
 
     def test_update_installs_and_restarts_the_client(self):
         self.run_update("Velquin")
 
     def test_client_folder_with_double_blank_and_chinese(self):
         self.run_update("课件  客户端 程序")
+
+    def test_client_folder_with_characters_outside_the_code_page(self):
+        self.run_update("客户端 한글 Velquin")
 
 
 class ClientOffersTheUpdateTest(UpdaterTestCase):
@@ -242,6 +249,140 @@ class RefusedPackageTest(UpdaterTestCase):
                 wait_for(lambda: folder.client_starts() == [folder.path], 10, "the old client")
                 end_processes("Velquin.exe")
                 self.assert_no_aria2_left(folder)
+
+
+class WholeOrNothingInstallTest(UpdaterTestCase):
+    """A package is put in place whole or not at all: after a failed install
+    the client folder and everything beside it are byte for byte as before,
+    the staging folder is gone, and the old client starts and is offered the
+    update again."""
+
+    # What the updater itself writes in its own folder, and the stand-in
+    # client's record of its starts.
+    OWN_FILES = ("config.dat", "KJ_DowndLoads", os.path.join("Resources", "plugins1", "binary"),
+                 "client-starts.log")
+
+    def setUp(self):
+        super().setUp()
+        self.packages = tempfile.mkdtemp(prefix="vq-packages-")
+        self.addCleanup(shutil.rmtree, self.packages, True)
+
+    def package(self, name, entries, links=()):
+        """A 7z package of files (relative path: text) and links (relative
+        path: target), stored as links."""
+        source = os.path.join(self.packages, name + ".source")
+        for path, text in entries.items():
+            os.makedirs(os.path.dirname(os.path.join(source, path)), exist_ok=True)
+            with open(os.path.join(source, path), "w") as f:
+                f.write(text)
+        for path, target in links:
+            os.symlink(target, os.path.join(source, path))
+        run_tool(["7z", "a", "-t7z", "-snl", "-bd", "-y", os.path.join(self.packages, name), "."],
+                 cwd=source, check=True, stdout=subprocess.DEVNULL)
+        shutil.rmtree(source)
+
+    def assert_refused_whole(self, own, client, before):
+        """After the updater ended on a package that did not install."""
+        self.assertEqual(tree_digest(client.root, self.skipped(client)), before)
+        self.assertEqual(own.archives(), [])  # no staging folder, no backup, no archive
+        self.assertIsNone(own.version_record())
+        wait_for(lambda: client.client_starts() == [client.path], 10, "the old client")
+        self.assertEqual(client.read("version.txt"), "Velquin 1.0.0\n")
+        self.assert_no_aria2_left(own)
+
+    def skipped(self, folder):
+        name = os.path.basename(folder.path)
+        return tuple(os.path.join(name, own) for own in self.OWN_FILES)
+
+    def test_failed_move_puts_every_replaced_entry_back(self):
+        self.demo_server()
+        # The updater runs from its own folder; the client folder lies elsewhere,
+        # under a name so long that the package's deepest file cannot be made
+        # there, while its staging folder holds it.
+        own = self.program_folder()
+        client = self.program_folder("c" * 120)
+        self.package("fails.7z", {
+            "version.txt": "Velquin 1.0.1\n",
+            "Resources/whatsnew.txt": "1.0.1\n",
+            "webextensions": "a file where the client has a folder\n",
+            "notes/1.txt": "a folder where the client has a file\n",
+            "deep/" + "d" * 120: "too long a path in the client folder\n",
+        })
+        client.write("notes", "old notes\n")
+        before = tree_digest(client.root, self.skipped(client))
+        served = self.file_server(self.packages)
+
+        start_updater(own, "%s/fails.7z %s" % (served.base, client.windows))
+        wait_for_updater_end()
+        self.assert_refused_whole(own, client, before)
+
+    def test_package_turning_a_folder_into_a_file_installs(self):
+        self.demo_server()
+        folder = self.program_folder()
+        self.assertTrue(os.path.isdir(folder.file("webextensions")))
+        self.package("layout.7z", {"version.txt": "Velquin 1.0.1\n",
+                                   "Resources/whatsnew.txt": "1.0.1\n",
+                                   "webextensions": "one file now\n"})
+        served = self.file_server(self.packages)
+
+        start_updater(folder, "%s/layout.7z %s" % (served.base, folder.windows))
+        wait_for_updater_end()
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertEqual(folder.read("webextensions"), "one file now\n")
+        self.assertEqual(folder.version_record()[1], "1.0.1")
+        self.assertEqual(folder.archives(), [])
+        self.assertEqual(os.listdir(folder.root), ["Velquin"])
+        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the new client")
+
+    def test_extraction_waits_until_aria2_reports_the_download_complete(self):
+        self.demo_server()
+        folder = self.program_folder()
+        watch = UpdaterAria2Watch(folder)
+        # aria2 counts a download's bytes in blocks of 16 KiB. A package of
+        # 16 MiB or more whose last block is one byte reads as progress 1 in
+        # single precision while that byte is still missing.
+        source = os.path.join(self.packages, "source")
+        os.makedirs(source)
+        with open(os.path.join(source, "version.txt"), "w") as f:
+            f.write("Velquin 1.0.1\n")
+        archive = os.path.join(self.packages, "big.7z")
+        block = 16 * 1024
+        data = random.Random(3).randbytes(18 * 1024 * 1024)
+        payload = 17 * 1024 * 1024
+        for _ in range(20):
+            with open(os.path.join(source, "payload.bin"), "wb") as f:
+                f.write(data[:payload])
+            if os.path.exists(archive):
+                os.remove(archive)
+            run_tool(["7z", "a", "-t7z", "-mx0", "-bd", "-y", archive, "."], cwd=source, check=True,
+                     stdout=subprocess.DEVNULL)
+            size = os.path.getsize(archive)
+            if size % block == 1:
+                break
+            payload += (1 - size) % block
+        as_float = lambda n: struct.unpack("f", struct.pack("f", n))[0]
+        self.assertEqual((size % block, as_float(size - 1)), (1, as_float(size)))
+        held = HeldBackFileServer(archive, held=1)
+        self.addCleanup(held.stop)
+
+        start_updater(folder, held.base + "/big.7z " + folder.windows)
+        wait_for(lambda: (watch.status() or {}).get("completedLength") == str(size - 1),
+                 TEST_DEADLINE, "all but the last byte")
+        # The updater polls its aria2 every 10 ms; twenty polls of the whole
+        # but one byte, still "active", must start nothing.
+        seen = watch.polls()
+        wait_for(lambda: watch.polls() >= seen + 20 or not processes("Kelvary.exe"),
+                 TEST_DEADLINE, "the updater's polls")
+        self.assertTrue(processes("Kelvary.exe"))
+        self.assertIn("big.7z", folder.archives())
+        self.assertEqual([name for name in folder.archives() if name.endswith(".unpack")], [])
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
+
+        held.release()
+        wait_for_updater_end(TEST_DEADLINE)
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertEqual(folder.archives(), [])
+        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the new client")
 
 
 class ProgressAndNeighbourTest(UpdaterTestCase):

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include <unistd.h>
@@ -166,7 +168,8 @@ class ExtractPackageTest : public ::testing::Test {
 };
 
 TEST_F(ExtractPackageTest, MissingClientFolderIsCreatedLevelByLevel) {
-  for (const char* below : {"/新  客户端/程序", "/a/b\\"}) {
+  // Korean lies outside code page 936: the folder is made under its own name.
+  for (const char* below : {"/新  客户端/程序", "/a/b\\", "/客户端 한글 Velquin/程序"}) {
     std::string posixFolder = temp_ + below;
     CDuiString folder = winapi::WindowsPath(posixFolder);
     ASSERT_TRUE(Extract(folder, "/KJ_DowndLoads/some/where/" + name_));
@@ -176,6 +179,10 @@ TEST_F(ExtractPackageTest, MissingClientFolderIsCreatedLevelByLevel) {
     EXPECT_FALSE(std::ifstream(archive_).good());  // the archive is deleted
     MakePackage();
   }
+  std::set<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(temp_))
+    made.insert(entry.path().filename().string());
+  EXPECT_EQ(made, (std::set<std::string>{"a", "source", "客户端 한글 Velquin", "新  客户端"}));
 }
 
 TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {

@@ -1,5 +1,6 @@
 #pragma once
-// What the progress poll reads from the engine's view of one download.
+// What a progress poll reads from the engine's view of one download: the
+// client's book downloads and the updater's package download share one rule.
 #include "Fetchor.h"
 
 // Whether aria2 itself reports the package whole. The byte ratio alone is

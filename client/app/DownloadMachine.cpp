@@ -1,0 +1,127 @@
+#include "DownloadMachine.h"
+
+#include <iterator>
+
+#include "DownloadProgress.h"
+
+namespace {
+
+struct Row {
+  ItemEvent event;
+  int32_t from;
+  Transition transition;
+};
+
+using S = ItemState;
+using E = ItemEvent;
+using C = EngineCall;
+
+// A row for every state.
+constexpr int32_t kAnyState = -1;
+
+// Every transition of an item; an event in a state not listed does nothing.
+// clang-format off
+const Row kRows[] = {
+    // A download starts once disk space and the network are good; the item
+    // shows as downloading while the others are paused and the listed books
+    // shown again.
+    {E::DownloadClicked, S::NotDownloaded,
+     {S::Downloading, C::None, kShowBusyButton | kPauseOthers | kFetchPackage | kArmPoll}},
+    // The pause click asks the engine even for the gid "error": the other
+    // pauses skip it because that item never had a download.
+    {E::DownloadClicked, S::Downloading,
+     {S::Paused, C::Pause, kShowPausedMark | kArmBlink | kStopPoll}},
+    {E::OtherDownloadStarts, S::Downloading,
+     {S::Paused, C::PauseUnlessNoDownload, kShowState | kArmBlink}},
+    // A resume pauses the others before it sets its own view.
+    {E::WaitingClicked, S::Paused,
+     {S::Downloading, C::Resume, kPauseOthersFirst | kShowResumed | kArmPoll}},
+    {E::PollReadComplete, S::Downloading, {S::Downloaded, C::None, kStartUnpack | kStopPoll}},
+    {E::PollMetDownloaded, S::Downloaded, {S::Downloaded, C::None, kStartUnpack | kStopPoll}},
+    {E::UnpackDone, S::Downloaded,
+     {S::Unpacked, C::None, kShowState | kRecordVersion | kSaveList}},
+    // A package that did not unpack is fetched again from the download button.
+    {E::UnpackFailed, S::Downloaded,
+     {S::NotDownloaded, C::None, kShowState | kSaveList | kToastUnpackFailed}},
+    // Opening a book stops the poll only with a paused engine download; the
+    // paused view arms the blink.
+    {E::BookOpening, S::Downloading,
+     {S::Paused, C::PauseUnlessNoDownload, kShowState | kStopPollAfterPause}},
+    {E::OwnBookClosed, S::Unpacked, {S::Opened, C::None, kHideBadge}},
+    // The offer of a newer version comes only for an unpacked book, yet its
+    // acceptance starts the download again whatever the state.
+    {E::NewerVersionAccepted, kAnyState,
+     {S::NotDownloaded, C::None, kClearUpdate | kSaveList | kClickDownload}},
+    {E::GridFoundNewerVersion, S::Unpacked, {S::Unpacked, C::None, kMarkUpdate}},
+    {E::GridFoundNewerVersion, S::Opened, {S::Opened, C::None, kMarkUpdate}},
+    // A paused download of an older version goes; the book is offered afresh.
+    {E::GridFoundNewerVersion, S::Paused, {S::NotDownloaded, C::Remove, kShowState}},
+    // A paused first download survives a new server version.
+    {E::GridFoundNewerFirstVersion, S::Unpacked, {S::Unpacked, C::None, kMarkUpdate}},
+    {E::GridFoundNewerFirstVersion, S::Opened, {S::Opened, C::None, kMarkUpdate}},
+    // The refresh before opening only marks the update; the grid does the rest.
+    {E::RefreshFoundNewerVersion, S::Unpacked, {S::Unpacked, C::None, kMarkUpdate}},
+    {E::RefreshFoundNewerVersion, S::Opened, {S::Opened, C::None, kMarkUpdate}},
+    {E::SignOut, S::Downloading, {S::Paused, C::PauseUnlessNoDownload, kShowState | kArmBlink}},
+    // At shut-down the window is going: no view.
+    {E::ShutDown, S::Downloading, {S::Paused, C::PauseUnlessNoDownload, 0}},
+};
+// clang-format on
+
+}  // namespace
+
+Transition NextTransition(ItemEvent event, int32_t from) {
+  for (const Row& row : kRows) {
+    if (row.event == event && (row.from == from || row.from == kAnyState)) return row.transition;
+  }
+  return Transition{from};
+}
+
+bool CallEngine(EngineCall call, const DownloadRecord& record, DownloadEngine* engine) {
+  if (!engine || call == EngineCall::None) return false;
+  switch (call) {
+    case EngineCall::PauseUnlessNoDownload:
+      if (record.gid == "error") return false;
+      [[fallthrough]];
+    case EngineCall::Pause:
+      engine->Pause(record.gid);
+      return true;
+    case EngineCall::Resume:
+      engine->Resume(record.gid);
+      return true;
+    case EngineCall::Remove:
+      engine->Remove(record.gid);
+      return true;
+    case EngineCall::None:
+      break;
+  }
+  return false;
+}
+
+void StartDownload(DownloadRecord& record, DownloadEngine& engine) {
+  std::string gid = engine.Start(record.url);
+  if (gid != "error") record.gid = gid;
+}
+
+PollResult ReadDownloadStatus(DownloadRecord& record, const DLState& download) {
+  PollResult result;
+  if (download.gid != "error") {
+    record.path = download.path;
+    record.progress = download.progress;
+    record.totalLength = download.totalLength;
+    record.status = download.status;
+  }
+  result.percent = ProgressPercent(download);
+  result.transition = IsDownloadComplete(download)
+                          ? NextTransition(ItemEvent::PollReadComplete, ItemState::Downloading)
+                          : Transition{ItemState::Downloading};
+  return result;
+}
+
+PollResult PollItem(int32_t state, DownloadRecord& record, DownloadEngine& engine) {
+  if (state == ItemState::Downloading) return ReadDownloadStatus(record, engine.Status(record.gid));
+  PollResult result;
+  result.transition = NextTransition(ItemEvent::PollMetDownloaded, state);
+  if (state == ItemState::Downloaded) result.percent = 100;
+  return result;
+}
