@@ -8,6 +8,7 @@
 #include "AriaReplies.h"
 #include "AriaRequests.h"
 #include "EngineState.h"
+#include "PendingGet.h"
 #include "RpcTransport.h"
 #include "StateParser.h"
 
@@ -46,6 +47,15 @@ bool ChangeDownload(const char* method, const char* gid) {
   return true;
 }
 
+// The first record of a status reply, or the record of no download.
+DLState StateFromReply(const std::string& reply) {
+  std::vector<DLState> states = ParseStateList(reply, 1);
+  if (!states.empty()) return states.front();
+  DLState none;
+  none.gid = "error";
+  return none;
+}
+
 }  // namespace
 
 Fetchor::Fetchor() { DownloadTable().clear(); }
@@ -66,11 +76,7 @@ DLState Fetchor::GetDLState(const char* gid) {
   std::string reply;
   RpcGet(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid).c_str(), &reply,
          RequestTimeoutSeconds);
-  std::vector<DLState> states = ParseStateList(reply, 1);
-  if (!states.empty()) return states.front();
-  DLState none;
-  none.gid = "error";
-  return none;
+  return StateFromReply(reply);
 }
 
 std::vector<DLState> Fetchor::GetActiveListDLState() { return ParseStateList(Call("aria2.tellActive")); }
@@ -99,4 +105,20 @@ void Fetchor::destroy() {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   SaveSession();
   Call("aria2.shutdown");
+}
+
+FetchorStatusQuery::FetchorStatusQuery() : pending_(std::make_unique<PendingGet>()) {}
+
+FetchorStatusQuery::~FetchorStatusQuery() = default;
+
+bool FetchorStatusQuery::Ask(const char* gid) {
+  return pending_->Start(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid),
+                         RequestTimeoutSeconds);
+}
+
+bool FetchorStatusQuery::Answer(DLState* state) {
+  std::string reply;
+  if (!pending_->Finished(&reply)) return false;
+  *state = StateFromReply(reply);
+  return true;
 }

@@ -3,6 +3,7 @@
 // 10086) and libFetchor1.so for the updater (RPC port 10087).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,4 +47,28 @@ class FETCHOR_API Fetchor {
   void reMoveAll();
   // Saves aria2's session and shuts aria2 down.
   void destroy();
+};
+
+class PendingGet;
+
+// GetDLState for a poll that must not wait for aria2 (which does not answer
+// while it flushes a finished file to disk): Ask sends the same status query
+// over a connection kept from one query to the next and returns at once;
+// Answer, called on later polls, moves the query on and gives the state once
+// the answer is in. One query at a time; calls come from one thread.
+class FETCHOR_API FetchorStatusQuery {
+ public:
+  FetchorStatusQuery();
+  ~FetchorStatusQuery();
+  FetchorStatusQuery(const FetchorStatusQuery&) = delete;
+  FetchorStatusQuery& operator=(const FetchorStatusQuery&) = delete;
+
+  // False while the last query is unanswered.
+  bool Ask(const char* gid);
+  // True, with the state as GetDLState gives it (gid "error" when aria2 did
+  // not answer within the request time-out), once the answer has come.
+  bool Answer(DLState* state);
+
+ private:
+  std::unique_ptr<PendingGet> pending_;
 };

@@ -7,13 +7,39 @@
 #include "winapi/crt.h"
 #include "winapi/paths.h"
 
-namespace {
-
-// libcurl's global state is set up once for the process and kept: ending it
-// after a request is unsafe while another thread of the process uses libcurl.
 bool CurlReady() {
   static const bool ready = curl_global_init(CURL_GLOBAL_ALL) == CURLE_OK;
   return ready;
+}
+
+namespace {
+
+// The handle of the calling thread's requests to aria2, kept for the thread's
+// life: it keeps its connection open between requests, so a poll every few
+// milliseconds costs one request and answer rather than a connect and close.
+class ThreadHandle {
+ public:
+  ~ThreadHandle() {
+    if (curl_) curl_easy_cleanup(curl_);
+  }
+  // The thread's handle with every option back at its default (its
+  // connection stays), or null when none can be made.
+  CURL* Fresh() {
+    if (!curl_) {
+      curl_ = curl_easy_init();
+    } else {
+      curl_easy_reset(curl_);
+    }
+    return curl_;
+  }
+
+ private:
+  CURL* curl_ = nullptr;
+};
+
+CURL* RequestHandle() {
+  static thread_local ThreadHandle handle;
+  return handle.Fresh();
 }
 
 }  // namespace
@@ -26,7 +52,7 @@ size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply)
 
 int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds) {
   if (!CurlReady()) return CURLE_FAILED_INIT;
-  CURL* curl = curl_easy_init();
+  CURL* curl = RequestHandle();
   if (!curl) return CURLE_FAILED_INIT;
   curl_slist* headers = curl_slist_append(nullptr, "content-type:application/json");
   curl_easy_setopt(curl, CURLOPT_URL, url);
@@ -37,14 +63,13 @@ int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSe
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStringCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, reply);
   CURLcode code = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
   return code;
 }
 
 int RpcGet(const char* url, std::string* reply, int timeoutSeconds) {
   if (!CurlReady()) return CURLE_FAILED_INIT;
-  CURL* curl = curl_easy_init();
+  CURL* curl = RequestHandle();
   if (!curl) return CURLE_FAILED_INIT;
   curl_easy_setopt(curl, CURLOPT_URL, url);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -52,9 +77,7 @@ int RpcGet(const char* url, std::string* reply, int timeoutSeconds) {
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStringCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, reply);
-  CURLcode code = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
-  return code;
+  return curl_easy_perform(curl);
 }
 
 int DownloadToFile(const char* url, const char* path) {

@@ -1,17 +1,22 @@
-// HTTP transport of the engine's requests, over libcurl. Every request uses
-// a new handle and connection. The result is libcurl's code; the engine acts
-// on the reply text alone, which stays empty when nothing came back.
+// HTTP transport of the engine's requests, over libcurl. The requests of one
+// thread share one handle, which keeps its connection to aria2 open between
+// them. The result is libcurl's code; the engine acts on the reply text
+// alone, which stays empty when nothing came back.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+// libcurl's global state, set up by the first call and kept for the process
+// (ending it after a request is unsafe while another thread uses libcurl).
+// False when it cannot be set up.
+bool CurlReady();
+
 // libcurl write function: appends size * count bytes to the std::string at
 // `reply`.
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply);
 
-// POSTs `body` as JSON to `url`, appends the reply to *reply, and then
-// releases libcurl's global state.
+// POSTs `body` as JSON to `url` and appends the reply to *reply.
 int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds);
 
 // GETs `url` into *reply. Writes no protocol trace: the address may carry

@@ -245,12 +245,25 @@ def hover_target(screen, session):
     raise AssertionError("no header button shows a hover state")
 
 
-def measure_responsiveness(screen, session, events):
-    start_four(session)
+def measure_responsiveness(screen, session, events, downloads=True):
+    """Hover repaint times; with downloads, while four books download."""
+    if downloads:
+        start_four(session)
     rect, idle, point, rest = hover_target(screen, session)
+    times, missed = hover_times(screen, rect, idle, point, rest, events)
+    still_four = session.active_downloads() == 4
+    return times, missed, still_four
+
+
+def hover_times(screen, rect, idle, point, rest, events, until=None):
+    """The pointer onto the button and off it again, each motion timed to
+    the button's repaint: the times (with the monotonic time of each motion)
+    and the number of motions unanswered within 5 s. Ends after events
+    motions, or once until() is true when given."""
     times, missed = [], 0
-    for i in range(events):
-        onto = i % 2 == 0
+    done, onto = 0, True
+    while (done < events) if until is None else not until():
+        done += 1
         sent = time.monotonic()
         screen.move(*(point if onto else rest))
         answered = wait_pixels(screen, rect, (lambda p: p != idle) if onto else (lambda p: p == idle))
@@ -258,11 +271,12 @@ def measure_responsiveness(screen, session, events):
             missed += 1
             screen.move(*rest)
             wait_pixels(screen, rect, lambda p: p == idle)
+            onto = True
         else:
-            times.append(answered - sent)
+            onto = not onto
+            times.append((answered - sent, sent))
         time.sleep(0.05)
-    still_four = session.active_downloads() == 4
-    return times, missed, still_four
+    return times, missed
 
 
 def measure_menu_clicks(screen, session, events):
@@ -322,10 +336,10 @@ def close_book():
     time.sleep(0.5)
 
 
-def settled_page(screen):
-    """The screen once the viewer shows the book and nothing changes for two
-    seconds: what a painted first page looks like."""
-    e2e.wait_window("BookBrowser", 60)
+def settled_page(screen, title="BookBrowser"):
+    """The screen once the viewer (the window titled title) shows the book
+    and nothing changes for two seconds: what a painted first page looks like."""
+    e2e.wait_window(title, 60)
     previous = None
     while True:
         time.sleep(2)
@@ -431,6 +445,7 @@ def main():
                             session.wait_aria2()
                         times, missed, still_four = measure_responsiveness(screen, session,
                                                                            args.events)
+                        times = [t for t, _ in times]
                         print("2. Pointer motion -> hover repaint while four books download "
                               "(%d events, %d unanswered in 5 s, four still active at the end: %s):"
                               % (len(times) + missed, missed, still_four))

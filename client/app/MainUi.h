@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <dui/UIlib.h>
@@ -20,6 +21,7 @@
 
 class Fetchor;
 class SocketClient;
+class StatusPoller;
 struct UnpackJob;
 
 // Timers of the main window (WM_TIMER, passed on to OnTimer).
@@ -108,6 +110,9 @@ class MainUi : public DuiLib::WindowImplBase {
   void OpenSchoolPage();
   bool OpenBook(const DuiLib::CDuiString& senderName);
   bool IsCachedBookFolder(const DuiLib::CDuiString& cacheFolder, const DuiLib::CDuiString& book);
+
+  // The progress poll's status requests; made at the first poll.
+  std::unique_ptr<StatusPoller> statusPoller;
 
  public:
   // The unpack thread reaches the state below through g_mainUi.

@@ -1,5 +1,6 @@
 // The book items' download state machine: the download and waiting clicks,
 // the progress poll and the blink of paused items, and each item's view.
+#include <algorithm>
 #include <map>
 
 #include "DownloadList.h"
@@ -11,6 +12,7 @@
 #include "MainUi.h"
 #include "MessageBoxes.h"
 #include "ServerEndpoint.h"
+#include "StatusPoller.h"
 #include "UnpackBook.h"
 
 using DuiLib::CControlUI;
@@ -148,28 +150,45 @@ void MainUi::OnResumeClick(const CDuiString& item) {
 
 LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
   if (timerId == TIMER_PROGRESS_POLL) {
+    // Each poll shows the answers of the status requests the poll before
+    // handed over, and hands over the next ones.
+    if (!statusPoller) statusPoller = std::make_unique<StatusPoller>();
+    std::vector<StatusPoller::Answer> answers = statusPoller->TakeAnswers();
+    std::vector<StatusPoller::Download> next;
+    bool unpackStarted = false;
     for (auto& [item, state] : itemStates) {
       if (state != ItemState::Downloading && state != ItemState::Downloaded) continue;
       auto* progress = static_cast<CProgressUI*>(ItemControlAt(item, kProgressBar));
       if (state == ItemState::Downloaded) {
         if (progress) progress->SetValue(100);
         StartUnpack(item);
+        unpackStarted = true;
         continue;
       }
       DownloadRecord& record = downloads[item];
-      DLState download = engine->GetDLState(record.gid.c_str());
-      if (download.gid != "error") {
-        record.path = download.path;
-        record.progress = download.progress;
-        record.totalLength = download.totalLength;
-        record.status = download.status;
+      auto answer = std::find_if(answers.begin(), answers.end(), [&](const auto& answer) {
+        return answer.item == item && answer.gid == record.gid;
+      });
+      if (answer != answers.end()) {
+        const DLState& download = answer->state;
+        if (download.gid != "error") {
+          record.path = download.path;
+          record.progress = download.progress;
+          record.totalLength = download.totalLength;
+          record.status = download.status;
+        }
+        if (progress) progress->SetValue(ProgressPercent(download));
+        if (IsDownloadComplete(download)) {
+          state = ItemState::Downloaded;
+          StartUnpack(item);
+          unpackStarted = true;
+          continue;
+        }
       }
-      if (progress) progress->SetValue(ProgressPercent(download));
-      if (IsDownloadComplete(download)) {
-        state = ItemState::Downloaded;
-        StartUnpack(item);
-      }
+      next.push_back({item, record.gid});
     }
+    // A started unpack has stopped the poll.
+    if (!unpackStarted) statusPoller->Ask(next);
   } else if (timerId == TIMER_WAITING_BLINK) {
     blinkPhase = blinkPhase == 0 ? 1 : 0;
     for (auto& [item, state] : itemStates) {

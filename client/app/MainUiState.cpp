@@ -10,6 +10,7 @@
 #include "MainUi.h"
 #include "NoticeRecord.h"
 #include "PushConnection.h"
+#include "StatusPoller.h"
 #include "WindowConventions.h"
 
 namespace {

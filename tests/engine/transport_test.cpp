@@ -10,6 +10,7 @@
 
 #include "Files.h"
 #include "LocalFileServer.h"
+#include "OneConnectionServer.h"
 #include "RpcTransport.h"
 #include "TempFolder.h"
 
@@ -43,6 +44,21 @@ TEST_F(TransportTest, RepliesAreAppendedAndFailuresLeaveThemAlone) {
   EXPECT_EQ(reply, "");
   EXPECT_EQ(RpcGet(server_.Url("data.bin").c_str(), &reply, 100), CURLE_OK);
   EXPECT_EQ(reply.size(), 100000u);
+}
+
+// The progress poll asks aria2 a hundred times a second: the requests of a
+// thread go over one kept connection (the server takes no second one).
+TEST(TransportConnectionTest, RequestsOfAThreadShareOneConnection) {
+  testsupport::OneConnectionServer server("{\"result\":\"ok\"}");
+  ASSERT_TRUE(server.running());
+  for (int i = 0; i < 3; ++i) {
+    std::string get, post;
+    EXPECT_EQ(RpcGet(server.Url("/jsonrpc?i=" + std::to_string(i)).c_str(), &get, 100), CURLE_OK);
+    EXPECT_EQ(RpcPost(server.Url("/jsonrpc").c_str(), "{\"id\":1}", &post, 100), CURLE_OK);
+    EXPECT_EQ(get, "{\"result\":\"ok\"}");
+    EXPECT_EQ(post, get);
+  }
+  EXPECT_EQ(server.requests(), 6);
 }
 
 // The client will make requests from several threads; libcurl's global state

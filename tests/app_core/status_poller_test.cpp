@@ -1,0 +1,84 @@
+// The progress poll's status requests against a stand-in for aria2 on the
+// engine's port that holds its answer, as aria2 does while it flushes a
+// finished file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "OneConnectionServer.h"
+#include "StatusPoller.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kStatusReply[] =
+    R"({"id":1,"jsonrpc":"2.0","result":{"gid":"abc","status":"active",)"
+    R"("totalLength":"1000","completedLength":"500","files":[]}})";
+
+// Polls as the window does until the stand-in has read `count` queries.
+bool PollUntilAsked(StatusPoller& poller, const testsupport::OneConnectionServer& aria2,
+                    int count) {
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (aria2.requests() < count && std::chrono::steady_clock::now() < deadline) {
+    EXPECT_TRUE(poller.TakeAnswers().empty());
+    std::this_thread::sleep_for(1ms);
+  }
+  return aria2.requests() >= count;
+}
+
+// Polls until `count` answers have come (or the deadline passes).
+std::vector<StatusPoller::Answer> WaitForAnswers(StatusPoller& poller, size_t count) {
+  auto deadline = std::chrono::steady_clock::now() + 60s;
+  std::vector<StatusPoller::Answer> answers;
+  while (answers.size() < count && std::chrono::steady_clock::now() < deadline) {
+    for (StatusPoller::Answer& answer : poller.TakeAnswers()) answers.push_back(std::move(answer));
+    std::this_thread::sleep_for(1ms);
+  }
+  return answers;
+}
+
+TEST(StatusPollerTest, AHeldAnswerHoldsNoPollAndIsShownOnceItComes) {
+  testsupport::OneConnectionServer aria2(kStatusReply, 10086, /*held=*/true);
+  ASSERT_TRUE(aria2.running());
+  StatusPoller poller;
+  poller.Ask({{u"download1", "abc"}});
+  ASSERT_TRUE(PollUntilAsked(poller, aria2, 1));
+
+  // The polls that come while aria2 holds its answer return at once, find
+  // nothing to show and ask nothing more.
+  for (int poll = 0; poll < 20; ++poll) {
+    poller.Ask({{u"download1", "abc"}});
+    EXPECT_TRUE(poller.TakeAnswers().empty());
+  }
+  EXPECT_EQ(aria2.requests(), 1);
+
+  aria2.Release();
+  std::vector<StatusPoller::Answer> answers = WaitForAnswers(poller, 1);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].item, u"download1");
+  EXPECT_EQ(answers[0].gid, "abc");
+  EXPECT_EQ(answers[0].state.status, "active");
+  EXPECT_EQ(answers[0].state.progress, 0.5f);
+  EXPECT_TRUE(poller.TakeAnswers().empty());  // each answer is given once
+
+  // The next query of the download goes over the same connection; another
+  // download's query needs a connection of its own, which the stand-in
+  // refuses: that download reads as no download, as when aria2 is away.
+  poller.Ask({{u"download1", "abc"}, {u"download2", "def"}});
+  answers = WaitForAnswers(poller, 2);
+  ASSERT_EQ(answers.size(), 2u);
+  for (const StatusPoller::Answer& answer : answers) {
+    if (answer.item == u"download1") {
+      EXPECT_EQ(answer.state.gid, "abc");
+    } else {
+      EXPECT_EQ(answer.item, u"download2");
+      EXPECT_EQ(answer.gid, "def");
+      EXPECT_EQ(answer.state.gid, "error");
+    }
+  }
+  EXPECT_EQ(aria2.requests(), 2);
+}
+
+}  // namespace
