@@ -224,6 +224,7 @@ TEST(FilesTest, OnlyFilesOpenAndAPipeNeverBlocks) {
   }
   struct stat info;
   EXPECT_TRUE(stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
 
 // The shell's deletion of a tree: the outcome is told, a link named in the
 // list goes alone, and nothing but deletion is done.
