@@ -14,8 +14,7 @@ import e2e_support as e2e
 from test_books import BookTestCase
 
 # Big enough to take the client many seconds to unpack, so that a sign-out
-# under load still ends while it runs; its last file is big enough to be seen
-# while it is written.
+# under load still ends while it runs; its last file is written at the very end.
 BIG_PACKAGE = ("big.7z", 400, 200, 128)
 SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 
@@ -70,10 +69,14 @@ class UnpackLifecycleTest(BookTestCase):
         e2e.click_control(e2e.wait_window("msgwnd2"), e2e.CONFIRM_BOX, "confirm_btn")
         return e2e.wait_window("pSignIn")
 
-    def near_the_end_of_the_unpack(self):
-        """Waits until the unpack writes the package's last file."""
-        e2e.wait_for(lambda: books.unpack_temporaries(self.book_folder(1), deep=False),
-                     what="the unpack to write its last file")
+    def halfway_through_the_unpack(self):
+        """Waits until the unpack has written half of the big package's
+        files: a state that lasts, unlike the last file's short write, so a
+        loaded machine cannot let it pass unseen, and the other half leaves
+        the unpack running while the test ends the client."""
+        half = self.package_files[BIG_PACKAGE[0]] // 2
+        e2e.wait_for(lambda: books.count_files(self.book_folder(1)) >= half,
+                     what="the unpack halfway through", interval=1)
 
     def test_a_client_that_quits_or_closes_during_an_unpack_keeps_the_book(self):
         name = BIG_PACKAGE[0]
@@ -85,11 +88,11 @@ class UnpackLifecycleTest(BookTestCase):
                 e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="the unpack to start")
                 if ending == "signing out, then closing the sign-in window":
                     sign_in_window = self.sign_out()
-                    self.near_the_end_of_the_unpack()
+                    self.halfway_through_the_unpack()
                     e2e.click_control(sign_in_window, e2e.SIGN_IN, "closebtn")
                     self.assertEqual(self.client.wait_exit(), 0)
                 else:
-                    self.near_the_end_of_the_unpack()
+                    self.halfway_through_the_unpack()
                     self.close_main_window()
                     self.assertEqual(self.client.process.returncode, 0)
                 self.assert_book_whole(1, name)
@@ -98,7 +101,7 @@ class UnpackLifecycleTest(BookTestCase):
         name = BIG_PACKAGE[0]
         self.leave_downloaded({1: name})
         self.open_main_window()
-        self.near_the_end_of_the_unpack()
+        self.halfway_through_the_unpack()
         self.client.process.send_signal(signal.SIGKILL)
         self.client.wait_exit()
         e2e.end_download_utilities(self.folder)
