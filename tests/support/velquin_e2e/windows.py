@@ -50,9 +50,13 @@ class PrivateDisplay:
 
     def _start_server(self):
         read_end, write_end = os.pipe()
+        # -noreset: a server resets whenever its last client leaves, and a
+        # reset that finds its socket file replaced (by a server of another
+        # namespace that claimed the same number in a shared /tmp) makes a new
+        # listener, after which it never answers a new client's connection.
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)
         # The server writes its number once it accepts clients, or closes the
