@@ -20,7 +20,7 @@ from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_
 from velquin_e2e.servers import BASE_URL as DEMO_BASE, FileServer  # noqa: E402,F401
 from velquin_e2e.waits import HANG_GUARD, run_tool, wait_for  # noqa: E402,F401
 from velquin_e2e.windows import (DisplayTestCase, click, find_windows, geometry,  # noqa: E402,F401
-                                 wait_window)
+                                 visible_titles, wait_window)
 
 SCREENSHOTS = os.path.join(paths.SCREENSHOT_DIR, "updater")
 STARTER = paths.program("updater_starter")
