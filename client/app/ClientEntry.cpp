@@ -71,6 +71,9 @@ int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr);
     mainUi->CenterWindow();
     mainUi->ShowModal();
+    // A quit request ends the loop with the window still there: it goes
+    // before its object, so no message can reach a deleted main window.
+    if (IsWindow(mainUi->GetHWND())) DestroyWindow(mainUi->GetHWND());
     delete mainUi;
   }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -67,8 +68,9 @@ class MainUi : public DuiLib::WindowImplBase {
                       bool& found);
   void DeleteDirectoryTree(const DuiLib::CDuiString& folder);
 
-  // What a finished unpack changes in the window; runs on the UI thread.
-  void FinishUnpack(const UnpackJob& job);
+  // WM_UNPACK_FINISHED: the running unpack's outcome is recorded and the
+  // next waiting unpack starts.
+  void OnUnpackFinished();
 
  protected:
   DuiLib::CDuiString GetSkinFolder() override;
@@ -106,6 +108,12 @@ class MainUi : public DuiLib::WindowImplBase {
   void PauseOtherDownloads(const DuiLib::CDuiString& except);
   void RefreshListedBooks();
   void StartUnpack(const DuiLib::CDuiString& item);
+  void StartWaitingUnpack();
+  // Waits for the unpack thread to end and takes its job back.
+  std::unique_ptr<UnpackJob> JoinUnpackThread();
+  // The item's new state and slot, saved; then the package goes. The views
+  // and the toast only while the window is shown.
+  void RecordUnpack(const UnpackJob& job, bool windowShown);
   void ShowNotice();
   void OpenSchoolPage();
   bool OpenBook(const DuiLib::CDuiString& senderName);
@@ -138,6 +146,13 @@ class MainUi : public DuiLib::WindowImplBase {
   bool quitForUpdate = false;
   DriveInfo driveInfo;
   bool signedIn = false;
+
+ private:
+  // The one unpack at work (its thread and job), and the items whose
+  // packages wait for it, in the order they were finished.
+  HANDLE unpackThread = nullptr;
+  std::unique_ptr<UnpackJob> runningUnpack;
+  std::deque<DuiLib::CDuiString> waitingUnpacks;
 };
 
 // The one main window, and its handle once its skin exists.

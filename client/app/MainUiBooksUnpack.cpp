@@ -1,6 +1,8 @@
-// Unpacking finished packages: the poll starts the unpack thread; what the
-// finished unpack changes in the window happens back on the UI thread.
-#include "ClientMessages.h"
+// Unpacking finished packages: one unpack thread at a time, the others wait
+// in line; what a finished unpack changes happens back on the UI thread,
+// and the package goes only once the book's new state is in the list file.
+#include <algorithm>
+
 #include "DownloadList.h"
 #include "Editions.h"
 #include "FileHelpers.h"
@@ -10,71 +12,89 @@
 
 using DuiLib::CDuiString;
 
-namespace {
-
-// Takes the unpack thread's message off the main window's messages, so the
-// window's state, controls and list file are only ever changed on its thread.
-class UnpackHandOver : public DuiLib::IMessageFilterUI {
- public:
-  LRESULT MessageHandler(UINT message, WPARAM, LPARAM lParam, bool& handled) override {
-    if (message != WM_UNPACK_FINISHED) return 0;
-    handled = true;
-    if (g_mainUi) g_mainUi->FinishUnpack(*reinterpret_cast<const UnpackJob*>(lParam));
-    return 0;
-  }
-};
-
-UnpackHandOver g_unpackHandOver;
-
-}  // namespace
-
 void MainUi::StartUnpack(const CDuiString& item) {
   KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
-  static bool handOverListening = false;
-  if (!handOverListening) handOverListening = m_PaintManager.AddMessageFilter(&g_unpackHandOver);
-
-  g_unpackItem = item;
-  auto* job = new UnpackJob;
-  if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) {
-    delete job;  // a path too long for the file calls: the item stays Downloaded
+  if (runningUnpack) {
+    // The poll meets a waiting or working item again and again: it waits once.
+    if (runningUnpack->item != item &&
+        std::find(waitingUnpacks.begin(), waitingUnpacks.end(), item) == waitingUnpacks.end()) {
+      waitingUnpacks.push_back(item);
+    }
     return;
   }
-  HWND mainWindow = m_hWnd;
-  job->finished = [mainWindow](const UnpackJob& done) {
-    // Lost when the window is gone: shut-down does not wait for an unpack.
-    SendMessageW(mainWindow, WM_UNPACK_FINISHED, 0, reinterpret_cast<LPARAM>(&done));
-  };
-  HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job, 0, nullptr);
-  if (thread) {
-    CloseHandle(thread);
-  } else {
-    delete job;
+  g_unpackItem = item;
+  auto job = std::make_unique<UnpackJob>();
+  // A path too long for the file calls: the item stays Downloaded.
+  if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) return;
+  if (!FileExists(job->archivePath)) {
+    // The package is gone (an earlier run lost it): the book is fetched anew.
+    itemStates[item] = ItemState::NotDownloaded;
+    UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
+    SaveConfig();
+    StartWaitingUnpack();
+    return;
+  }
+  job->notify = m_hWnd;
+  HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job.get(), 0, nullptr);
+  if (!thread) return;
+  unpackThread = thread;
+  runningUnpack = std::move(job);
+}
+
+void MainUi::StartWaitingUnpack() {
+  while (!runningUnpack && !waitingUnpacks.empty()) {
+    CDuiString item = waitingUnpacks.front();
+    waitingUnpacks.pop_front();
+    auto state = itemStates.find(item);
+    if (state != itemStates.end() && state->second == ItemState::Downloaded) StartUnpack(item);
   }
 }
 
-void MainUi::FinishUnpack(const UnpackJob& job) {
+void MainUi::OnUnpackFinished() {
+  if (!runningUnpack) return;
+  std::unique_ptr<UnpackJob> job = JoinUnpackThread();
+  if (!job->unpacked) {
+    waitingUnpacks.push_front(job->item);  // another unpack was working: try again
+  } else {
+    RecordUnpack(*job, true);
+  }
+  StartWaitingUnpack();
+}
+
+std::unique_ptr<UnpackJob> MainUi::JoinUnpackThread() {
+  WaitForSingleObject(unpackThread, INFINITE);
+  CloseHandle(unpackThread);
+  unpackThread = nullptr;
+  return std::move(runningUnpack);
+}
+
+void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {
   const CDuiString& item = job.item;
   int k = ItemNumber(item, 8);
   if (job.result != 0) {
     // Back to a state from which the book can be fetched again.
     itemStates[item] = ItemState::NotDownloaded;
-    UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
-    SaveConfig();
-    ShowToast(m_hWnd, u"课件解压失败，请重新下载");
-    return;
-  }
-  itemStates[item] = ItemState::Unpacked;
-  UpdateItemView(item, false);
-  if (k >= 1 && k <= kBookCount) {
-    BookInfo& slot = bookSlots[k - 1];
-    slot.updateAvailable = false;
-    for (const BookInfo& entry : serverBooks) {
-      CDuiString book = LookupBookName(entry.name);
-      if (!book.IsEmpty() && ItemNumber(book, 4) == k) {
-        slot.version = entry.version;
-        break;
+    if (windowShown) {
+      UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
+      ShowToast(m_hWnd, u"课件解压失败，请重新下载");
+    }
+  } else {
+    itemStates[item] = ItemState::Unpacked;
+    if (windowShown) UpdateItemView(item, false);
+    if (k >= 1 && k <= kBookCount) {
+      BookInfo& slot = bookSlots[k - 1];
+      slot.updateAvailable = false;
+      for (const BookInfo& entry : serverBooks) {
+        CDuiString book = LookupBookName(entry.name);
+        if (!book.IsEmpty() && ItemNumber(book, 4) == k) {
+          slot.version = entry.version;
+          break;
+        }
       }
     }
   }
-  SaveConfig();
+  // Unrecorded, the item is still Downloaded in the file: the next start
+  // unpacks the package again, so it must stay.
+  if (SaveConfig() < 0) return;
+  OutputDebugStringW(DeleteFileW(job.archivePath) ? u"删除成功\n" : u"删除失败\n");
 }

@@ -88,6 +88,9 @@ LRESULT MainUi::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOO
     case WM_CLOSE_MAIN:
       Close(1);
       break;
+    case WM_UNPACK_FINISHED:
+      OnUnpackFinished();
+      break;
     default:
       bHandled = FALSE;
   }

@@ -11,6 +11,7 @@
 #include "NoticeRecord.h"
 #include "PushConnection.h"
 #include "StatusPoller.h"
+#include "UnpackBook.h"
 #include "WindowConventions.h"
 
 namespace {
@@ -44,6 +45,10 @@ MainUi::MainUi() {
 }
 
 MainUi::~MainUi() {
+  // Shut-down waits for a running unpack, so that its thread never outlives
+  // the state it reports to, and keeps its outcome; the window is gone by
+  // now, so nothing is shown.
+  if (runningUnpack) RecordUnpack(*JoinUnpackThread(), false);
   SaveConfig();
   for (auto& [item, state] : itemStates) {
     if (state != ItemState::Downloading) continue;

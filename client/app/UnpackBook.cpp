@@ -1,7 +1,6 @@
 #include "UnpackBook.h"
 
-#include <memory>
-
+#include "ClientMessages.h"
 #include "DownloadList.h"
 #include "DriveInfo.h"
 #include "FileHelpers.h"
@@ -27,17 +26,14 @@ bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
 }
 
 DWORD WINAPI UnpackBookThread(LPVOID parameter) {
-  std::unique_ptr<UnpackJob> job(static_cast<UnpackJob*>(parameter));
-  if (!g_unpackIdle.exchange(false)) return 0;  // another unpack works; the item stays Downloaded
-  if (_waccess(job->archivePath, 0) != 0) {
+  UnpackJob& job = *static_cast<UnpackJob*>(parameter);
+  job.unpacked = g_unpackIdle.exchange(false);
+  if (job.unpacked) {
+    job.result = Un7z(job.archivePath, job.destination);
+    // A book that did not unpack whole must not count as cached.
+    if (job.result != UN7Z_OK) DeleteFolderTree(job.destination);
     g_unpackIdle = true;
-    return 0;
   }
-  job->result = Un7z(job->archivePath, job->destination);
-  // A book that did not unpack whole must not count as cached.
-  if (job->result != UN7Z_OK) DeleteFolderTree(job->destination);
-  if (job->finished) job->finished(*job);
-  OutputDebugStringW(_wremove(job->archivePath) == 0 ? u"删除成功\n" : u"删除失败\n");
-  g_unpackIdle = true;
+  if (job.notify) PostMessageW(job.notify, WM_UNPACK_FINISHED, 0, 0);
   return 0;
 }

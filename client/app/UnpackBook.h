@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 // No unpack is working. Taken and given back by the unpack thread in one
@@ -16,16 +15,15 @@ extern std::atomic<bool> g_unpackIdle;
 extern DuiLib::CDuiString g_unpackItem;
 
 // Everything one unpack works on, fixed on the UI thread before the thread
-// starts, so a later start request cannot change a running unpack.
+// starts, so a later start request cannot change a running unpack. Its
+// starter owns it and keeps it until the thread has ended.
 struct UnpackJob {
   DuiLib::CDuiString item;         // "download1" ... "download12"
   DuiLib::CDuiString archivePath;  // program folder + "KJ_DowndLoads\" + the download's file name
   DuiLib::CDuiString destination;  // program folder + "MyCaChe\book" + the item number
+  HWND notify = nullptr;           // told with WM_UNPACK_FINISHED when the thread is done
+  bool unpacked = false;           // the thread got to unpack (no other unpack was working)
   int result = 0;                  // Un7z's result once unpacked
-  // Called on the unpack thread once the package is unpacked (result 0) or
-  // failed and its partial folder removed; the archive is deleted after it
-  // returns. The main window hands this over to its UI thread.
-  std::function<void(const UnpackJob&)> finished;
 };
 
 // Fills job's paths for item from the engine's path of its download (the
@@ -34,6 +32,9 @@ struct UnpackJob {
 bool MakeUnpackJob(const DuiLib::CDuiString& programFolder, const DuiLib::CDuiString& item,
                    const std::string& downloadPath, UnpackJob& job);
 
-// Thread start routine; takes ownership of the UnpackJob it is given. Drops
-// the job when another unpack is working, and when the archive is missing.
+// Thread start routine for one UnpackJob. Unpacks the archive (a failed
+// unpack leaves no book folder), then posts WM_UNPACK_FINISHED to the job's
+// window and touches nothing more: the archive stays for the starter, which
+// deletes it once the book's new state is recorded. Does nothing but the
+// message when another unpack is working.
 DWORD WINAPI UnpackBookThread(LPVOID job);

@@ -50,35 +50,31 @@ class UnpackThread : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
-  // Runs an unpack of item download3 on its own thread; true when it
-  // reached its hand-over, with the result in result.
-  bool Unpack(int& result) {
-    auto* job = new UnpackJob;
+  // Runs an unpack of item download3 on its own thread and waits for its
+  // end; the job as the thread left it.
+  UnpackJob Unpack() {
+    UnpackJob job;
     std::u16string folder = winapi::WindowsPath(program.string()) + u"\\";
-    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", "/x/KJ_DowndLoads/by03.7z", *job));
-    bool handedOver = false;
-    job->finished = [&](const UnpackJob& done) {
-      handedOver = true;
-      result = done.result;
-      EXPECT_EQ(done.item, u"download3");
-      EXPECT_TRUE(fs::exists(archive));  // deleted only after the hand-over
-    };
-    HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job, 0, nullptr);
+    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", "/x/KJ_DowndLoads/by03.7z", job));
+    job.result = -1;
+    HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, &job, 0, nullptr);
     EXPECT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
-    return handedOver;
+    return job;
   }
 
   fs::path program, archive;
 };
 
-TEST_F(UnpackThread, UnpacksIntoTheBooksFolderThenDeletesTheArchive) {
-  int result = -1;
-  ASSERT_TRUE(Unpack(result));
-  EXPECT_EQ(result, 0);
+// The thread never deletes the package: its starter does, once the book's
+// new state is recorded.
+TEST_F(UnpackThread, UnpacksIntoTheBooksFolderAndKeepsTheArchive) {
+  UnpackJob job = Unpack();
+  EXPECT_TRUE(job.unpacked);
+  EXPECT_EQ(job.result, 0);
   EXPECT_TRUE(fs::exists(program / "MyCaChe" / "book3" / "index.html"));
-  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_TRUE(fs::exists(archive));
   EXPECT_TRUE(g_unpackIdle);
 }
 
@@ -86,24 +82,19 @@ TEST_F(UnpackThread, AFailedUnpackLeavesNoBookFolder) {
   std::fstream(archive, std::ios::in | std::ios::out | std::ios::binary).seekp(40)
       << "damaged bytes";
   fs::create_directories(program / "MyCaChe" / "book3" / "old");
-  int result = 0;
-  ASSERT_TRUE(Unpack(result));
-  EXPECT_NE(result, 0);
+  UnpackJob job = Unpack();
+  EXPECT_TRUE(job.unpacked);
+  EXPECT_NE(job.result, 0);
   EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
-  EXPECT_FALSE(fs::exists(archive));
+  EXPECT_TRUE(fs::exists(archive));
   EXPECT_TRUE(g_unpackIdle);
 }
 
-TEST_F(UnpackThread, MissingArchiveOrABusyUnpackDropTheRequest) {
-  int result = 0;
+TEST_F(UnpackThread, ABusyUnpackLeavesTheJobAlone) {
   g_unpackIdle = false;  // another unpack is working
-  EXPECT_FALSE(Unpack(result));
-  EXPECT_TRUE(fs::exists(archive));
+  UnpackJob job = Unpack();
+  EXPECT_FALSE(job.unpacked);
+  EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
   EXPECT_FALSE(g_unpackIdle);  // the working unpack's flag is left alone
   g_unpackIdle = true;
-
-  fs::remove(archive);
-  EXPECT_FALSE(Unpack(result));
-  EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
-  EXPECT_TRUE(g_unpackIdle);
 }

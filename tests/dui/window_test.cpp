@@ -2,6 +2,7 @@
 // the skin, posted input reaches controls, modal loops nest and end in turn.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -186,6 +187,27 @@ TEST(WindowTest, AQuitRequestEndsEveryNestedLoop) {
   ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   DestroyWindow(inner.GetHWND());
   DestroyWindow(outer.GetHWND());
+  DrainQueue();
+}
+
+// A quit request ends a loop with its window still there; the object may be
+// deleted first, and the window's later messages (a worker's send, its own
+// destruction) must not reach the deleted object.
+TEST(WindowTest, AWindowThatOutlivesItsObjectNoLongerReachesIt) {
+  auto* window = new TestWindow;
+  HWND hwnd = window->Make();
+  delete window;
+  ASSERT_TRUE(IsWindow(hwnd));
+  std::atomic<bool> sent{false};
+  std::thread worker([&] {
+    SendMessageW(hwnd, WM_APP, 0, 0);
+    sent = true;
+  });
+  // The worker's send is handled while this thread looks for messages.
+  MSG msg;
+  while (!sent) PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  worker.join();
+  EXPECT_TRUE(DestroyWindow(hwnd));
   DrainQueue();
 }
 

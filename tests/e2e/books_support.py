@@ -1,9 +1,12 @@
 """What the book tests read and reach besides the window: the download list
-file, aria2's view of a download and the grid's positions on screen."""
+file (read, and written as an earlier run left it), aria2's view of a
+download, the grid's positions on screen and packages made on the spot."""
 
 import json
 import os
+import shutil
 import struct
+import subprocess
 import urllib.request
 
 ITEM_STATES = {0: "NotDownloaded", 1: "Downloading", 2: "Paused", 3: "Downloaded",
@@ -81,3 +84,74 @@ def grid_point(window_origin, k, control):
     dx, dy = ITEM_POINTS[control]
     return (window_origin[0] + GRID_LEFT + col * ITEM_STEP_X + dx,
             window_origin[1] + GRID_TOP + row * ITEM_STEP_Y + dy)
+
+
+def _wide_field(text, units=260):
+    data = text.encode("utf-16-le")[:(units - 1) * 2]
+    return data + b"\0" * (units * 2 - len(data))
+
+
+def _narrow_field(text, size=260):
+    data = text.encode("utf-8")[:size - 1]
+    return data + b"\0" * (size - len(data))
+
+
+def write_download_list(program_folder, items):
+    """A list file as the client saves it: items maps k (1 ... 12) to
+    {"state": name, "path": ..., "gid": ...}; the other items are
+    NotDownloaded and every slot is empty."""
+    names = sorted((f"download{k}" for k in range(1, 13)), key=lambda name: name.encode("utf-16-le"))
+    codes = {name: code for code, name in ITEM_STATES.items()}
+    records, states = [], []
+    for name in names:
+        item = items.get(int(name[8:]), {})
+        records.append(_wide_field(name) + _narrow_field(item.get("gid", "error")) +
+                       _narrow_field(item.get("path", "")) + _narrow_field(item.get("status", "")) +
+                       struct.pack("<if", 0, 1.0 if item else 0.0) + _narrow_field(item.get("url", "")))
+        states.append(_wide_field(name) + struct.pack("<i", codes[item.get("state", "NotDownloaded")]))
+    slot = _wide_field("-1") + _wide_field("") + _wide_field("") + b"\0\0"
+    path = os.path.join(program_folder, "Resources", "Config", "config.dat")
+    with open(path, "wb") as f:
+        f.write(struct.pack("<I", 12) + b"".join(records) + struct.pack("<I", 12) + b"".join(states) +
+                slot * 12)
+
+
+def make_package(archive, folders, files_per_folder, last_file_mb=0):
+    """A 7z package of many small files (folders x files_per_folder), which
+    takes the client seconds to unpack, and last a file of last_file_mb
+    MiB of zeros at its top ("last.bin"), which it writes at the very end;
+    returns the number of files."""
+    source = archive + ".files"
+    for d in range(folders):
+        os.makedirs(os.path.join(source, f"d{d}"))
+        for f in range(files_per_folder):
+            with open(os.path.join(source, f"d{d}", f"page{f}.html"), "w") as page:
+                page.write(f"<p>page {d}-{f}</p>\n" * 4)
+    pack = ["7z", "a", "-t7z", "-bd", "-y", os.path.abspath(archive)]
+    subprocess.run(pack + ["."], cwd=source, check=True, stdout=subprocess.DEVNULL)
+    files = folders * files_per_folder
+    if last_file_mb:
+        # Added on its own, it comes after everything else in the package.
+        shutil.rmtree(source)
+        os.makedirs(source)
+        with open(os.path.join(source, "last.bin"), "wb") as last:
+            last.truncate(last_file_mb << 20)
+        subprocess.run(pack + ["last.bin"], cwd=source, check=True, stdout=subprocess.DEVNULL)
+        files += 1
+    shutil.rmtree(source)
+    return files
+
+
+def count_files(folder):
+    """Files below folder (none when it does not exist)."""
+    return sum(len(files) for _, _, files in os.walk(folder))
+
+
+def unpack_temporaries(folder, deep=True):
+    """What an unpack writes before a file is whole: ".un7z-<pid>-<n>" (in
+    folder only, or below it)."""
+    if not deep:
+        names = os.listdir(folder) if os.path.isdir(folder) else []
+        return [os.path.join(folder, name) for name in names if name.startswith(".un7z-")]
+    return [os.path.join(root, name) for root, _, files in os.walk(folder) for name in files
+            if name.startswith(".un7z-")]

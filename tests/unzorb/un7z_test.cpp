@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -81,6 +83,39 @@ TEST_F(Un7zTest, ReplacesFilesThatAreThereAndLeavesOthers) {
   EXPECT_EQ(ReadFile(destination / "js" / "app.js"), "new app");
   EXPECT_EQ(ReadFile(destination / "keep.txt"), "kept");
   EXPECT_TRUE(TemporaryLeftovers().empty());
+}
+
+// A killed unpack leaves the temporary file it was writing; the next unpack
+// into the folder removes those that no unpack at work can own.
+TEST_F(Un7zTest, TemporariesOfInterruptedUnpacksAreRemoved) {
+  pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string self = std::to_string(getpid()), dead = std::to_string(ended);
+  struct Case {
+    std::string path;
+    bool kept;
+  } cases[] = {
+      {"js/.un7z-" + dead + "-1", false},         // a process that has ended
+      {"deep/er/.un7z-" + dead + "-7", false},    // anywhere below the folder
+      {".un7z-" + self + "-99999999", false},     // this id, a number not named yet
+      {".un7z-" + std::to_string(getppid()) + "-1", true},  // a process still at work
+      {".un7z-notes", true},                      // no name of ours
+      {"js/.un7z-" + dead + "-1x", true},
+  };
+  for (const Case& c : cases) WriteFile(destination / c.path, "left over");
+  fs::create_directories(root / "outside");
+  WriteFile(root / "outside" / (".un7z-" + dead + "-2"), "not below the folder");
+  fs::create_directory_symlink(root / "outside", destination / "link");
+  WriteFile(staging / "js" / "app.js", "app");
+  fs::path archive = Pack("book.7z", {"js"});
+
+  ASSERT_EQ(Unpack(archive), UN7Z_OK);
+
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(destination / c.path), c.kept) << c.path;
+  EXPECT_TRUE(fs::exists(root / "outside" / (".un7z-" + dead + "-2")));  // links are not followed
+  EXPECT_EQ(ReadFile(destination / "js" / "app.js"), "app");
 }
 
 // Each archive holds one hostile entry beside a harmless one: the harmless

@@ -7,6 +7,13 @@
 
 namespace DuiLib {
 
+CWindowWnd::~CWindowWnd() {
+  if (IsWindow(m_hWnd) &&
+      GetWindowLongPtrW(m_hWnd, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
+    SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
+  }
+}
+
 bool CWindowWnd::RegisterWindowClass() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);

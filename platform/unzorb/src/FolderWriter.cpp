@@ -1,11 +1,13 @@
 #include "FolderWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 namespace unzorb {
 namespace {
@@ -23,11 +25,36 @@ int OpenOrMakeFolder(int parentFd, const std::string& part) {
   return fd;
 }
 
+constexpr char kTemporaryPrefix[] = ".un7z-";
+std::atomic<unsigned long> g_temporaryCounter{0};
+
+// The digits of text from position at up to the first non-digit (at most
+// 19 of them); false when there are none.
+bool ReadNumber(const std::string& text, size_t& at, unsigned long long& value) {
+  size_t start = at;
+  value = 0;
+  while (at < text.size() && at - start < 19 && text[at] >= '0' && text[at] <= '9') {
+    value = value * 10 + static_cast<unsigned>(text[at++] - '0');
+  }
+  return at > start;
+}
+
 }  // namespace
 
 std::string TemporaryName() {
-  static std::atomic<unsigned long> counter{0};
-  return ".un7z-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  return kTemporaryPrefix + std::to_string(getpid()) + "-" + std::to_string(g_temporaryCounter++);
+}
+
+bool IsStaleTemporaryName(const std::string& name) {
+  size_t at = sizeof kTemporaryPrefix - 1;
+  unsigned long long pid = 0, number = 0;
+  if (name.compare(0, at, kTemporaryPrefix) != 0 || !ReadNumber(name, at, pid) ||
+      at >= name.size() || name[at++] != '-' || !ReadNumber(name, at, number) ||
+      at != name.size()) {
+    return false;
+  }
+  if (pid == static_cast<unsigned long long>(getpid())) return number >= g_temporaryCounter;
+  return pid > 0 && pid <= INT32_MAX && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 FolderWriter::~FolderWriter() { AbandonFile(); }

@@ -42,7 +42,13 @@ class FolderWriter {
   std::string leaf_;
 };
 
-// A name for a temporary entry that no other writer of this process uses.
+// A name for a temporary entry that no other writer of this process uses:
+// ".un7z-<process id>-<number>".
 std::string TemporaryName();
+
+// True for a temporary entry's name that no writer at work can own: its
+// process has ended, or it is this process's id with a number not named
+// yet (an earlier process had the id).
+bool IsStaleTemporaryName(const std::string& name);
 
 }  // namespace unzorb

@@ -13,6 +13,7 @@
 
 #include "EntryPolicy.h"
 #include "FolderWriter.h"
+#include "StaleTemporaries.h"
 #include "unzorb/Un7z.h"
 
 namespace unzorb {
@@ -150,6 +151,7 @@ int ExtractSevenZip(const std::string& archivePath, const std::string& folderPat
   if (!realpath(folderPath.c_str(), resolved)) return UN7Z_NO_FOLDER;
   int folderFd = open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return UN7Z_NO_FOLDER;
+  RemoveStaleTemporaries(folderFd);
 
   Utf8NamesOnThisThread utf8Names;
   std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());

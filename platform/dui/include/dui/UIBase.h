@@ -49,7 +49,9 @@ class CWindowWnd {
   virtual void OnFinalMessage(HWND /*hWnd*/) {}
 
  public:
-  virtual ~CWindowWnd() = default;
+  // A window that outlives its object no longer reaches it: its messages
+  // go to the default procedure.
+  virtual ~CWindowWnd();
 
  protected:
   static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

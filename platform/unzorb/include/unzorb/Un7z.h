@@ -20,7 +20,8 @@ enum Un7zResult : int {
 // Unpacks the archive at archivePath into destFolder (both UTF-16, either
 // path form), creating the folder and its parents when missing. A file that
 // is already there is replaced whole: its new content is written to a
-// temporary file that is then renamed over it. Entries that would land
+// temporary file that is then renamed over it; temporary files that an
+// interrupted unpack left below the folder are removed. Entries that would land
 // outside destFolder (absolute paths, "..", links that point out, devices and
 // other special files) are skipped with nothing written for them; the other
 // entries are still unpacked and the result says UN7Z_REFUSED_ENTRY.
