@@ -63,6 +63,14 @@ class DisplayClient {
     return !covered;
   }
 
+  // Whether the window's X window is mapped at all (perhaps covered).
+  bool Mapped(HWND hwnd) {
+    Window window = DuiLib::DisplayWindowOf(hwnd);
+    XWindowAttributes attrs{};
+    return window && XGetWindowAttributes(display_, window, &attrs) &&
+           attrs.map_state != IsUnmapped;
+  }
+
   // Moves the real pointer to a screen point and clicks the left button.
   void ClickAt(int x, int y) {
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
