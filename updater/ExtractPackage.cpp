@@ -33,14 +33,17 @@ int ExtractPackage(CDownLoad* window, std::string enginePath) {
   std::string narrowFolder = winapi::NarrowWithLocale(window->clientFolder.str(), kChineseLocale);
 
   // Paths beyond their buffers are refused: the update then counts as failed.
+  // So is a package saved under anything but one plain name inside
+  // KJ_DowndLoads, which is neither unpacked nor deleted.
+  bool plainArchive = IsPlainFileName(fileName.c_str());
   bool installed = false;
-  if (static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
+  if (plainArchive && static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {
     CreateFolderLevels(window->clientFolder);
     installed = InstallPackage(archivePath, window->clientFolder);
   }
 
-  OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
+  if (plainArchive) OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
   window->ReportExtraction(installed);
   return 0;
 }

@@ -26,7 +26,7 @@ void MainUi::StartUnpack(const CDuiString& item) {
   auto job = std::make_unique<UnpackJob>();
   // A path too long for the file calls: the item stays Downloaded.
   if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) return;
-  if (!FileExists(job->archivePath)) {
+  if (!job->archivePath.IsEmpty() && !FileExists(job->archivePath)) {
     // The package is gone (an earlier run lost it): the book is fetched anew.
     itemStates[item] = ItemState::NotDownloaded;
     UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
@@ -95,6 +95,6 @@ void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {
   }
   // Unrecorded, the item is still Downloaded in the file: the next start
   // unpacks the package again, so it must stay.
-  if (SaveConfig() < 0) return;
+  if (SaveConfig() < 0 || job.archivePath.IsEmpty()) return;
   OutputDebugStringW(DeleteFileW(job.archivePath) ? u"删除成功\n" : u"删除失败\n");
 }

@@ -20,7 +20,9 @@ bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
   CDuiString book;
   book.Format(u"MyCaChe\\book%d", number);
   job.item = item;
-  job.archivePath = programFolder + u"KJ_DowndLoads\\" + winapi::FromAnsi(fileName).c_str();
+  CDuiString archiveName = winapi::FromAnsi(fileName).c_str();
+  job.archivePath = IsPlainFileName(archiveName) ? programFolder + u"KJ_DowndLoads\\" + archiveName
+                                                 : CDuiString();
   job.destination = programFolder + book;
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }
@@ -29,7 +31,7 @@ DWORD WINAPI UnpackBookThread(LPVOID parameter) {
   UnpackJob& job = *static_cast<UnpackJob*>(parameter);
   job.unpacked = g_unpackIdle.exchange(false);
   if (job.unpacked) {
-    job.result = Un7z(job.archivePath, job.destination);
+    job.result = job.archivePath.IsEmpty() ? UN7Z_BAD_PATH : Un7z(job.archivePath, job.destination);
     // A book that did not unpack whole must not count as cached.
     if (job.result != UN7Z_OK) DeleteFolderTree(job.destination);
     g_unpackIdle = true;

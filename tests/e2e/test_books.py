@@ -86,6 +86,15 @@ class BookTestCase(e2e.ClientTestCase):
         folder = self.folder.file("KJ_DowndLoads")
         return os.listdir(folder) if os.path.isdir(folder) else []
 
+    def download_fails_and_is_told(self, k):
+        """Starts book k's download and waits for its unpack to fail: the
+        toast, the item back to be fetched again, no cached folder."""
+        self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
+                         f"the download of book {k}")
+        e2e.wait_window("notice", 60)  # the toast that tells of the failure
+        e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", 30, "the item back")
+        self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
+
     def close_main_window(self):
         """The close button: the client saves its list and shuts aria2 down."""
         for _ in range(3):
@@ -251,12 +260,8 @@ class BadPackageTest(BookTestCase):
         self.open_main_window()
         for k in (3, 4):
             with self.subTest(book=k):
-                self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
-                                 f"the download of book {k}")
-                e2e.wait_window("notice", 30)  # the toast that tells of the failure
-                e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", 30, "the item back")
+                self.download_fails_and_is_told(k)
                 e2e.wait_for(lambda: not self.downloaded_files(), 30, "the bad package deleted")
-                self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
                 e2e.wait_no_window("notice")
         self.assertFalse(self.folder.exists("MyCaChe", "escaped.html"))
         self.assertFalse(self.folder.exists("escaped.html"))

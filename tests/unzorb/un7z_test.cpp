@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <functional>
-#include <random>
 
 #include "SevenZipFixture.h"
 #include "winapi/paths.h"
@@ -15,13 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 generator(7);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
 
 bool IsUnder(const fs::path& path, const fs::path& folder) {
   std::string p = path.string(), f = folder.string() + "/";

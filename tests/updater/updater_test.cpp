@@ -204,4 +204,22 @@ TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {
   EXPECT_FALSE(std::ifstream(archive_).good());  // deleted all the same
 }
 
+// aria2 keeps "\" in a saved name: a package saved as "..\..\victim" in
+// the download folder must not make the file two levels up the archive.
+TEST_F(ExtractPackageTest, APackageNameThatIsNoPlainNameTouchesNothing) {
+  std::string posixFolder = temp_ + "/client";
+  std::system(("mkdir -p '" + posixFolder + "'").c_str());
+  std::ofstream(posixFolder + "/version.txt") << "Velquin 1.0.0\n";
+  std::string victimName = "victim-" + std::to_string(getpid()) + ".7z";
+  std::string victim = downloads_ + "/../../" + victimName;
+  std::rename(archive_.c_str(), victim.c_str());  // a real package, where the path leads
+  for (const std::string& saved : {"..\\..\\" + victimName, std::string(".."), "Z:" + victimName}) {
+    SCOPED_TRACE(saved);
+    EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "/x/KJ_DowndLoads/" + saved));
+    EXPECT_TRUE(std::ifstream(victim).good());
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.0\n");
+  }
+  std::remove(victim.c_str());
+}
+
 }  // namespace
