@@ -1,5 +1,6 @@
 #include "UnpackBook.h"
 
+#include "BookSlot.h"
 #include "ClientMessages.h"
 #include "DownloadList.h"
 #include "DriveInfo.h"
@@ -9,21 +10,18 @@
 using DuiLib::CDuiString;
 
 std::atomic<bool> g_unpackIdle{true};
-CDuiString g_unpackItem;
 
 bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
                    const std::string& downloadPath, UnpackJob& job) {
-  int number = ItemNumber(item, 8);
-  if (number == 0) return false;
+  std::optional<BookSlot> slot = BookSlot::FromItem(item);
+  if (!slot) return false;
+  job.item = item;
   size_t slash = downloadPath.rfind('/');
   std::string fileName = slash == std::string::npos ? downloadPath : downloadPath.substr(slash + 1);
-  CDuiString book;
-  book.Format(u"MyCaChe\\book%d", number);
-  job.item = item;
   CDuiString archiveName = winapi::FromAnsi(fileName).c_str();
   job.archivePath = IsPlainFileName(archiveName) ? programFolder + u"KJ_DowndLoads\\" + archiveName
                                                  : CDuiString();
-  job.destination = programFolder + book;
+  job.destination = slot->CacheFolder(programFolder);
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }
 

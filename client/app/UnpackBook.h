@@ -11,8 +11,6 @@
 // No unpack is working. Taken and given back by the unpack thread in one
 // step each, so two threads can never both work.
 extern std::atomic<bool> g_unpackIdle;
-// The item that the last unpack was started for.
-extern DuiLib::CDuiString g_unpackItem;
 
 // Everything one unpack works on, fixed on the UI thread before the thread
 // starts, so a later start request cannot change a running unpack. Its

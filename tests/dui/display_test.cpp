@@ -218,9 +218,10 @@ TEST_F(DisplayTest, DraggingTheCaptionBandMovesTheWindow) {
                       POINT{before.left + 260, before.top + 150});
       return false;
     }
-    // The drag's events come in their own time.
+    // The drag's events come in over several ticks: the step ends once the
+    // window stands where the drag left it (or the hang guard gives up).
     GetWindowRect(hwnd, &after);
-    if (after.left == before.left && after.top == before.top) return false;
+    if (after.left - before.left != 60 || after.top - before.top != 40) return false;
     window.Close(0);
     return true;
   });

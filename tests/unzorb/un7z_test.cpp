@@ -89,11 +89,11 @@ TEST_F(Un7zTest, TemporariesOfInterruptedUnpacksAreRemoved) {
     std::string path;
     bool kept;
   } cases[] = {
-      {"js/.un7z-" + dead + "-1", false},         // a process that has ended
-      {"deep/er/.un7z-" + dead + "-7", false},    // anywhere below the folder
-      {".un7z-" + self + "-99999999", false},     // this id, a number not named yet
+      {"js/.un7z-" + dead + "-1", false},                   // a process that has ended
+      {"deep/er/.un7z-" + dead + "-7", false},              // anywhere below the folder
+      {".un7z-" + self + "-99999999", false},               // this id, a number not named yet
       {".un7z-" + std::to_string(getppid()) + "-1", true},  // a process still at work
-      {".un7z-notes", true},                      // no name of ours
+      {".un7z-notes", true},                                // no name of ours
       {"js/.un7z-" + dead + "-1x", true},
   };
   for (const Case& c : cases) WriteFile(destination / c.path, "left over");

@@ -153,15 +153,16 @@ class ExtractPackageTest : public ::testing::Test {
     std::remove(archive_.c_str());
   }
 
-  // Runs the worker here and returns what it reported (a message posted to
-  // this thread, as the window is not there).
+  // Runs the worker here and returns what it reported.
   bool Extract(const CDuiString& clientFolder, const std::string& enginePath) {
-    CDownLoad window;
-    window.clientFolder = clientFolder;
-    ExtractPackage(&window, enginePath);
-    MSG msg{};
-    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_UPDATE_EXTRACTED, WM_UPDATE_EXTRACTED, PM_REMOVE));
-    return msg.wParam != 0;
+    int reports = 0;
+    bool installed = false;
+    ExtractPackage(clientFolder, enginePath, [&](bool outcome) {
+      ++reports;
+      installed = outcome;
+    });
+    EXPECT_EQ(reports, 1);
+    return installed;
   }
 
   std::string temp_, downloads_, name_, archive_;

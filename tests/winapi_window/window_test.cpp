@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 using test::MakeWindow;
 

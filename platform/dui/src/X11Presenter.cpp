@@ -190,8 +190,14 @@ class X11Presenter : public winapi::WindowPresenter {
     if (!mirror) return;
     mirror->shown = visible;
     if (visible) {
-      // Mapped with its first frame (Show): a window that is shown and goes
-      // again before it has drawn anything never reaches the screen.
+      // A framework window is mapped with its first frame (Show): one that is
+      // shown and goes again before it has drawn anything never reaches the
+      // screen. A plain window draws no frame of ours, so it goes on at once.
+      if (!CPaintManagerUI::FromWindow(hwnd)) {
+        Map(hwnd, *mirror);
+        XFlush(display_);
+        return;
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
       return;
     }
@@ -302,6 +308,9 @@ class X11Presenter : public winapi::WindowPresenter {
     if (IsWindowVisible(child)) XMapWindow(display_, embedded.window);
     SendXEmbed(embedded.window, kXEmbedWindowActivate, 0, 0, 0);
     SendXEmbed(embedded.window, kXEmbedFocusIn, 0 /*XEMBED_FOCUS_CURRENT*/, 0, 0);
+    // A window that has the keyboard already hands it on to its new page.
+    if (xFocus_ == mirror->window && IsWindowVisible(child))
+      XSetInputFocus(display_, embedded.window, RevertToParent, CurrentTime);
     XFlush(display_);
   }
 
@@ -509,6 +518,9 @@ class X11Presenter : public winapi::WindowPresenter {
                  SubstructureRedirectMask | SubstructureNotifyMask, &request);
     }
     XSetInputFocus(display_, mirror->window, RevertToParent, CurrentTime);
+    // The focus arrives from inside when an embedded page had it last, and
+    // such a change is not passed on: hand the keyboard on here.
+    TellEmbeddedFocus(hwnd, true);
     XFlush(display_);
   }
 
@@ -678,8 +690,12 @@ class X11Presenter : public winapi::WindowPresenter {
         break;
       case FocusIn: {
         // Focus that moved between our window and an embedded one inside it
-        // changes nothing for the window as a whole.
-        if (event.xfocus.detail == NotifyInferior) break;
+        // changes nothing for the window as a whole; the keyboard that came
+        // back from an embedded page goes on to it again.
+        if (event.xfocus.detail == NotifyInferior) {
+          TellEmbeddedFocus(hwnd, true);
+          break;
+        }
         Mirror* mirror = Find(hwnd);
         if (mirror) xFocus_ = mirror->window;
         TellEmbeddedFocus(hwnd, true);
