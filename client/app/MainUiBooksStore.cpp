@@ -25,9 +25,8 @@ HRESULT MainUi::LoadConfig() {
 }
 
 bool MainUi::CheckDiskSpace() {
-  WCHAR programPath[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, programPath, MAX_PATH);
-  driveInfo = DriveInfo(programPath[0]);
+  // The drive that holds the program, measured at the program folder.
+  driveInfo = DriveInfo::OfFolder(GetExeDir(0));
   if (!IsFreeSpaceShort(driveInfo.FreeSpaceText())) return false;
   ShowMessageWindow(m_hWnd, kHintTitle, kDiskFullText);
   return true;
