@@ -3,8 +3,8 @@ folders with a stand-in client, the updater started as the client starts
 it, its windows and boxes answered with real clicks, and its progress bar
 judged by its pixels.
 
-The tests run under Xvfb inside their own network and process namespace
-(scripts/sandbox.sh runs the suite so, in development and in CI)."""
+The tests run under Xvfb inside network, process and mount namespaces of
+their own (tests/support/isolated.sh, as ctest registers them)."""
 
 import hashlib
 import http.server
