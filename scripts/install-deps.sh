@@ -9,7 +9,8 @@ packages=(
   libarchive-dev libpugixml-dev libsodium-dev
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev fonts-wqy-microhei
   libwebkit2gtk-4.1-dev
-  libx11-dev libxext-dev libxtst-dev xvfb xauth xdotool
+  libx11-dev libxext-dev libxtst-dev xvfb xauth xdotool x11-utils openbox
+  util-linux iproute2 stress-ng
 )
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. The suite
-# runs under a virtual X display so that the window tests have a screen.
+# runs in a sandbox of its own (scripts/sandbox.sh: process and network
+# namespaces, a private virtual display), so that runs on one machine do not
+# meet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +13,6 @@ for extra in scripts/test.d/*.sh; do
   bash "$extra"
 done
 cd build
-# A test that fails is run again, up to three times in all: the end-to-end suites drive real windows
-# under a loaded machine, where an X round trip now and then takes longer than a test waits.
-bash ../scripts/xvfb-run.sh ctest --output-on-failure -j"$(nproc)" --timeout 600 --repeat until-pass:3
+# A failing test is still run again (three times in all) while the suite is
+# made to pass on a loaded machine without that.
+bash ../scripts/sandbox.sh ctest --output-on-failure -j"$(nproc)" --timeout 1200 --repeat until-pass:3

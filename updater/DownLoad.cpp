@@ -127,8 +127,10 @@ void CDownLoad::OnProgressTick() {
 void CDownLoad::StartExtraction(const std::string& enginePath) {
   std::promise<void> finished;
   extraction_ = finished.get_future();
-  std::thread([this, enginePath, finished = std::move(finished)]() mutable {
-    ExtractPackage(this, enginePath);
+  // The worker keeps its own copy of the folder; its report is posted to the
+  // window, which takes it on its own thread.
+  std::thread([this, folder = clientFolder, enginePath, finished = std::move(finished)]() mutable {
+    ExtractPackage(folder, enginePath, [this](bool installed) { ReportExtraction(installed); });
     finished.set_value();
   }).detach();
 }

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "DownLoad.h"
+#include <cstring>
+
 #include "FileHelpers.h"
 #include "PackageInstall.h"
 
@@ -25,22 +26,26 @@ void CreateFolderLevels(const CDuiString& folder) {
 
 }  // namespace
 
-int ExtractPackage(CDownLoad* window, std::string enginePath) {
+int ExtractPackage(const CDuiString& clientFolder, std::string enginePath,
+                   const ExtractionReport& report) {
   std::u16string converted = winapi::FromAnsi(enginePath);
   size_t slash = converted.rfind(u'/');
   std::u16string fileName = slash == std::u16string::npos ? converted : converted.substr(slash + 1);
   CDuiString archivePath = GetExeDir(0) + u"KJ_DowndLoads\\" + fileName.c_str();
-  std::string narrowFolder = winapi::NarrowWithLocale(window->clientFolder.str(), kChineseLocale);
+  std::string narrowFolder = winapi::NarrowWithLocale(clientFolder.str(), kChineseLocale);
 
   // Paths beyond their buffers are refused: the update then counts as failed.
+  // So is a package saved under anything but one plain name inside
+  // KJ_DowndLoads, which is neither unpacked nor deleted.
+  bool plainArchive = IsPlainFileName(fileName.c_str());
   bool installed = false;
-  if (static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
+  if (plainArchive && static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {
-    CreateFolderLevels(window->clientFolder);
-    installed = InstallPackage(archivePath, window->clientFolder);
+    CreateFolderLevels(clientFolder);
+    installed = InstallPackage(archivePath, clientFolder);
   }
 
-  OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
-  window->ReportExtraction(installed);
+  if (plainArchive) OutputDebugStringW(DeleteFileW(archivePath) ? u"删除成功\n" : u"删除失败\n");
+  report(installed);
   return 0;
 }

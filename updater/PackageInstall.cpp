@@ -21,9 +21,10 @@ bool Exists(const CDuiString& path) { return GetFileAttributesW(path) != INVALID
 
 // Moves every file below `from` to the same place below `to`. A folder of the
 // package merges into a folder of the same name; whatever else stands where a
-// package entry goes (a file, or a folder where the package has a file) is
-// moved aside first. Stops at the first step that fails; the journal then
-// holds what to undo.
+// package entry goes (a file, a link, or a folder where the package has a
+// file) is moved aside first, so nothing is written through a link. A link
+// in the package fails the move. Stops at the first step that fails; the
+// journal then holds what to undo.
 bool MoveTree(const CDuiString& from, const CDuiString& to, InstallJournal& journal) {
   WIN32_FIND_DATAW entry;
   HANDLE find = FindFirstFileW(from + u"\\*", &entry);
@@ -33,7 +34,9 @@ bool MoveTree(const CDuiString& from, const CDuiString& to, InstallJournal& jour
     if (IsDots(entry.cFileName)) continue;
     CDuiString source = from + u"\\" + entry.cFileName;
     CDuiString target = to + u"\\" + entry.cFileName;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      moved = false;  // a package's link is refused, neither followed nor put in place
+    } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!IsRealFolder(target)) {
         moved = (!Exists(target) || journal.MoveAside(target)) && CreateDirectoryW(target, nullptr);
         if (moved) journal.RecordAdded(target, true);

@@ -7,7 +7,9 @@
 
 #include <dui/UIString.h>
 
-// True when every file of the archive now lies in the client folder; false
-// when the client folder is as it was. The staging folder is gone
-// afterwards, whatever happened.
+// True when every file of the archive now lies in the client folder. False
+// otherwise, and the client folder is then as it was (should putting an
+// entry back fail too, the entries still moved aside stay in the backup
+// folder beside the archive). The staging folder is gone afterwards,
+// whatever happened.
 bool InstallPackage(const DuiLib::CDuiString& archivePath, const DuiLib::CDuiString& clientFolder);

@@ -23,13 +23,14 @@ struct Viewer {
 };
 
 void Open(Viewer& viewer) {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", viewer.dataFolder.c_str(), "base-cache-directory",
-      viewer.dataFolder.c_str(), nullptr);
-  viewer.context =
-      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", viewer.dataFolder.c_str(),
+                                      "base-cache-directory", viewer.dataFolder.c_str(), nullptr);
+  viewer.context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", viewer.context, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", viewer.context, nullptr));
   viewer.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(viewer.window), "BareBookView");
   gtk_window_set_decorated(GTK_WINDOW(viewer.window), FALSE);
@@ -73,8 +74,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bare_book_view ADDRESS DATA_FOLDER X Y WIDTH HEIGHT\n");
     return 2;
   }
-  Viewer viewer{argv[1], argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                std::atoi(argv[6])};
+  Viewer viewer{
+      argv[1],           argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+      std::atoi(argv[6])};
   webkit_web_context_get_default();  // WebKit's own set-up, done before any opening
   GIOChannel* input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), CommandArrived, &viewer);

@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   DuiLib::CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
   BareSignIn window(argv[1]);
   // The client's modal window style.
-  window.Create(nullptr, u"pBareSignIn", 0x96C80000, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
-                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  window.Create(nullptr, u"pBareSignIn", 0x96C80000, WS_EX_WINDOWEDGE, CW_USEDEFAULT, CW_USEDEFAULT,
+                CW_USEDEFAULT, CW_USEDEFAULT);
   window.CenterWindow();
   window.ShowModal();
   return 0;

@@ -31,10 +31,7 @@ def main():
     parser.add_argument("--megabytes", type=int, default=50)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    os.environ.update(VQ_DIST_DIR=os.path.join(build, "dist"), VQ_SOURCE_DIR=SOURCE,
-                      VQ_STARTER=os.path.join(build, "bin", "updater_starter"),
-                      VQ_CAPTURE=os.path.join(build, "bin", "x_window_capture"),
-                      VQ_SCREENSHOTS=os.path.join(build, "screenshots", "updater"))
+    os.environ.update(VELQUIN_BUILD_DIR=build, VELQUIN_SOURCE_DIR=SOURCE)
     sys.path.insert(0, os.path.join(SOURCE, "tests", "updater"))
     import updater_e2e_support as e2e
 
@@ -75,8 +72,8 @@ def run_round(e2e, offer):
 
     def watch():
         checks = {
-            "client gone": lambda: not e2e.processes("Velquin.exe"),
-            "updater seen": lambda: e2e.processes("Kelvary.exe"),
+            "client gone": lambda: not folder.processes("Velquin.exe"),
+            "updater seen": lambda: folder.processes("Kelvary.exe"),
             "download started": lambda: os.path.exists(archive),
             "unpack started": lambda: os.path.exists(archive + ".unpack"),
             "archive deleted": lambda: "unpack started" in seen and not os.path.exists(archive),
@@ -106,9 +103,7 @@ def run_round(e2e, offer):
         watcher.join()
     finally:
         stop.set()
-        e2e.end_processes("Velquin.exe")
-        e2e.end_processes("Kelvary.exe")
-        folder.remove()
+        folder.remove()  # ends what still runs from it
     return seen
 
 

@@ -86,8 +86,7 @@ LRESULT BookBrowser::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL&
     case WM_OPEN_AUTOLOGIN_BROWSER:
       g_defaultBrowserPath = GetDefaultBrowserPath();
       g_openArgument = reinterpret_cast<LPCWSTR>(wParam);
-      g_autoLoginUrl = ServerEndpoint().baseUrlW + u"/prepare/bind!gotoAutoLogin.action?userId=" +
-                       user.userId + u"&courseInfo=" + g_openArgument;
+      g_autoLoginUrl = MainEndpoint().AutoLoginPageUrl(user.userId, g_openArgument);
       ShellExecuteW(nullptr, u"open", g_defaultBrowserPath, QuoteAsOneArgument(g_autoLoginUrl),
                     nullptr, SW_SHOWNORMAL);
       g_autoLoginUrl.Empty();

@@ -20,4 +20,5 @@ constexpr UINT WM_FORCED_LOGOUT = 2038;
 constexpr UINT WM_CLOSE_MAIN = 2052;
 constexpr UINT WM_LOGIN_DONE = 2055;     // wParam the sign-in reply
 constexpr UINT WM_PUSH_CONNECT_FAILED = 2057;
-constexpr UINT WM_UNPACK_FINISHED = 2060;  // the unpack thread is done; the main window holds its job
+constexpr UINT WM_UNPACK_FINISHED =
+    2060;  // the unpack thread is done; the main window holds its job

@@ -13,9 +13,9 @@ constexpr size_t kNarrowField = 260;
 constexpr size_t kRecordSize = kWideField + 3 * kNarrowField + 4 + 4 + sizeof(DownloadRecord::url);
 constexpr size_t kStateSize = kWideField + 4;
 constexpr size_t kSlotSize = 3 * kWideField + 2;
-constexpr uint32_t kItemCount = 12;
+constexpr uint32_t kItemCount = kBookCount;
 constexpr size_t kFileSize =
-    4 + kItemCount * kRecordSize + 4 + kItemCount * kStateSize + kBookSlotCount * kSlotSize;
+    4 + kItemCount * kRecordSize + 4 + kItemCount * kStateSize + kBookCount * kSlotSize;
 static_assert(kFileSize == 43856);
 
 void PutUint32(std::string& out, uint32_t value) {
@@ -120,7 +120,7 @@ int ItemNumber(const CDuiString& name, int prefixLength) {
     if (c < u'0' || c > u'9') return 0;
     number = number * 10 + (c - u'0');
   }
-  return number >= 1 && number <= kBookSlotCount ? number : 0;
+  return number >= 1 && number <= kBookCount ? number : 0;
 }
 
 std::string EncodeDownloadList(const DownloadMap& downloads, const ItemStateMap& itemStates,
@@ -190,7 +190,7 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
 
   for (auto& [item, record] : readRecords) downloads[item] = record;
   for (auto& [item, state] : readStates) itemStates[item] = state;
-  for (int k = 0; k < kBookSlotCount; ++k) {
+  for (int k = 0; k < kBookCount; ++k) {
     bookSlots[k].version = readSlots[k].version;
     bookSlots[k].name = readSlots[k].name;
     bookSlots[k].path = readSlots[k].path;

@@ -10,14 +10,13 @@
 #include <string>
 
 #include "BookInfo.h"
+#include "BookSlot.h"
 #include "DownloadRecord.h"
-
-constexpr int kBookSlotCount = 12;
 
 // Item name ("download1" ... "download12") → state / record.
 using ItemStateMap = std::map<DuiLib::CDuiString, int32_t>;
 using DownloadMap = std::map<DuiLib::CDuiString, DownloadRecord>;
-using BookSlots = BookInfo[kBookSlotCount];
+using BookSlots = BookInfo[kBookCount];
 
 // The list file's bytes: the records, the states and the slots in fixed-width
 // fields. A text longer than its field is cut to the field less its NUL.

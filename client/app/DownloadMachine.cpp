@@ -43,6 +43,9 @@ const Row kRows[] = {
     // A package that did not unpack is fetched again from the download button.
     {E::UnpackFailed, S::Downloaded,
      {S::NotDownloaded, C::None, kShowState | kSaveList | kToastUnpackFailed}},
+    // A package lost by an earlier run is fetched again.
+    {E::PackageMissing, S::Downloaded,
+     {S::NotDownloaded, C::None, kShowState | kSaveList}},
     // Opening a book stops the poll only with a paused engine download; the
     // paused view arms the blink.
     {E::BookOpening, S::Downloading,
@@ -103,25 +106,19 @@ void StartDownload(DownloadRecord& record, DownloadEngine& engine) {
   if (gid != "error") record.gid = gid;
 }
 
-PollResult ReadDownloadStatus(DownloadRecord& record, const DLState& download) {
-  PollResult result;
-  if (download.gid != "error") {
-    record.path = download.path;
-    record.progress = download.progress;
-    record.totalLength = download.totalLength;
-    record.status = download.status;
-  }
-  result.percent = ProgressPercent(download);
-  result.transition = IsDownloadComplete(download)
-                          ? NextTransition(ItemEvent::PollReadComplete, ItemState::Downloading)
-                          : Transition{ItemState::Downloading};
-  return result;
-}
-
-PollResult PollItem(int32_t state, DownloadRecord& record, DownloadEngine& engine) {
-  if (state == ItemState::Downloading) return ReadDownloadStatus(record, engine.Status(record.gid));
+PollResult PollItem(int32_t state, DownloadRecord& record, const DLState* reading) {
   PollResult result;
   result.transition = NextTransition(ItemEvent::PollMetDownloaded, state);
   if (state == ItemState::Downloaded) result.percent = 100;
+  if (state != ItemState::Downloading || !reading) return result;
+  if (reading->gid != "error") {
+    record.path = reading->path;
+    record.progress = reading->progress;
+    record.totalLength = reading->totalLength;
+    record.status = reading->status;
+  }
+  result.percent = ProgressPercent(*reading);
+  if (IsDownloadComplete(*reading))
+    result.transition = NextTransition(ItemEvent::PollReadComplete, state);
   return result;
 }

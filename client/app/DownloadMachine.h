@@ -11,14 +11,13 @@
 #include "DownloadRecord.h"
 #include "Fetchor.h"
 
-// What the state machine asks of the download engine.
+// What the state machine asks of the download engine. (The progress poll
+// reads the engine on a thread of its own: StatusPoller.h.)
 class DownloadEngine {
  public:
   virtual ~DownloadEngine() = default;
   // The new download's gid, "error" when the engine refused it.
   virtual std::string Start(const char* url) = 0;
-  // gid "error" when the engine knows no such download.
-  virtual DLState Status(const std::string& gid) = 0;
   virtual void Pause(const std::string& gid) = 0;
   virtual void Resume(const std::string& gid) = 0;
   virtual void Remove(const std::string& gid) = 0;
@@ -30,7 +29,6 @@ class FetchorEngine : public DownloadEngine {
  public:
   explicit FetchorEngine(Fetchor& fetchor) : fetchor_(fetchor) {}
   std::string Start(const char* url) override { return fetchor_.downLoad(url); }
-  DLState Status(const std::string& gid) override { return fetchor_.GetDLState(gid.c_str()); }
   void Pause(const std::string& gid) override { fetchor_.Pause(gid.c_str()); }
   void Resume(const std::string& gid) override { fetchor_.UnPause(gid.c_str()); }
   void Remove(const std::string& gid) override { fetchor_.reMove(gid.c_str()); }
@@ -47,6 +45,7 @@ enum class ItemEvent {
   PollMetDownloaded,    // the progress poll meets an item still to unpack
   UnpackDone,
   UnpackFailed,
+  PackageMissing,              // the unpack finds the package gone
   BookOpening,                 // a book viewer is about to open
   OwnBookClosed,               // the item's own book viewer has closed
   NewerVersionAccepted,        // the teacher accepts to fetch a newer version
@@ -112,9 +111,8 @@ struct PollResult {
   int percent = -1;  // the progress bar's new value; -1 leaves the bar alone
   Transition transition;
 };
-// A Downloading item's reading of its download: the record takes what the
-// engine reports (path, progress, total length and status) when the engine
-// knows the download.
-PollResult ReadDownloadStatus(DownloadRecord& record, const DLState& download);
-// One poll of an item in any state, asking the engine for a Downloading one.
-PollResult PollItem(int32_t state, DownloadRecord& record, DownloadEngine& engine);
+// One poll of an item in any state. A Downloading item with a reading of
+// its download: the record takes what the engine reports (path, progress,
+// total length and status) when the engine knows the download. Without a
+// reading (none has come yet) nothing changes.
+PollResult PollItem(int32_t state, DownloadRecord& record, const DLState* reading);

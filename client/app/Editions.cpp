@@ -1,5 +1,7 @@
 #include "Editions.h"
 
+#include "BookSlot.h"
+
 namespace {
 
 #ifdef VELQUIN_FIXED_EDITION
@@ -62,11 +64,10 @@ DuiLib::CDuiString EditionTitle(const DuiLib::CDuiString& code) {
 }
 
 void FillBookNameMaps(BookNameMapForm form, const DuiLib::CDuiString& code, int count) {
-  for (int i = 1; i <= count; ++i) {
-    DuiLib::CDuiString number;
-    number.Format(u"%d", i);
-    const DuiLib::CDuiString serverName = code + (i < 10 ? u"0" : u"") + number;
-    const DuiLib::CDuiString bookName = DuiLib::CDuiString(u"book") + number;
+  for (const BookSlot& slot : BookSlot::All()) {
+    if (slot.Number() > count) break;
+    const DuiLib::CDuiString serverName = slot.ServerName(code);
+    const DuiLib::CDuiString bookName = slot.BookName();
     if (form == BookNameMapForm::ServerToBook) {
       g_serverToBookName.emplace(serverName, bookName);
     } else {
@@ -96,8 +97,4 @@ void RebuildBookEntries(std::vector<BookInfo>& serverBooks) {
 void AddCoverControls(
     const std::vector<std::pair<DuiLib::CDuiString, DuiLib::CControlUI*>>& covers) {
   for (const auto& cover : covers) g_bookCoverControls.emplace(cover.first, cover.second);
-}
-
-DuiLib::CDuiString ItemOfBook(const DuiLib::CDuiString& bookName) {
-  return DuiLib::CDuiString(u"download") + bookName.Mid(4);
 }

@@ -37,8 +37,8 @@ void DeriveEditionCode(const DuiLib::CDuiString& programFolder);
 DuiLib::CDuiString EditionTitle(const DuiLib::CDuiString& code);
 
 enum class BookNameMapForm { ServerToBook, BookToServer };
-// Fills one of the two maps for books 1 ... count; a key already there keeps
-// its value.
+// Fills one of the two maps for books 1 ... count (at most the twelve); a
+// key already there keeps its value.
 void FillBookNameMaps(BookNameMapForm form, const DuiLib::CDuiString& code, int count);
 
 // The position ("book7") of a server book name, or the empty text.
@@ -50,6 +50,3 @@ void RebuildBookEntries(std::vector<BookInfo>& serverBooks);
 
 void AddCoverControls(
     const std::vector<std::pair<DuiLib::CDuiString, DuiLib::CControlUI*>>& covers);
-
-// The item of a position: "book12" -> "download12".
-DuiLib::CDuiString ItemOfBook(const DuiLib::CDuiString& bookName);

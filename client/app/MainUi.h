@@ -4,6 +4,8 @@
 // deletes it; the destructor does the client's shut-down work.
 #pragma once
 
+#include <dui/UIlib.h>
+#include <dui/WinImplBase.h>
 #include <windows.h>
 
 #include <deque>
@@ -11,10 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include <dui/UIlib.h>
-#include <dui/WinImplBase.h>
-
 #include "BookInfo.h"
+#include "BookSlot.h"
+#include "DownloadMachine.h"
 #include "DownloadRecord.h"
 #include "DriveInfo.h"
 #include "ServerEndpoint.h"
@@ -30,8 +31,6 @@ constexpr UINT_PTR TIMER_PROGRESS_POLL = 1;  // 10 ms
 constexpr UINT_PTR TIMER_WAITING_BLINK = 2;  // 500 ms
 constexpr UINT kProgressPollMs = 10;
 constexpr UINT kWaitingBlinkMs = 500;
-
-constexpr int kBookCount = 12;
 
 class MainUi : public DuiLib::WindowImplBase {
  public:
@@ -105,8 +104,24 @@ class MainUi : public DuiLib::WindowImplBase {
   // the school page and the opening of a book (false when the click is
   // consumed).
   DuiLib::CControlUI* ItemControlAt(const DuiLib::CDuiString& item, int index);
-  void PauseOtherDownloads(const DuiLib::CDuiString& except);
+  // Sets an item's new state and carries out the engine call and the
+  // effects of the transition (DownloadMachine.h) in a fixed order.
+  void ApplyTransition(const DuiLib::CDuiString& item, const Transition& transition);
+  // Every Downloading item but except through the event's transition: each
+  // event that pauses the running downloads does it its own way (the table).
+  void PauseDownloadingItems(ItemEvent event, const DuiLib::CDuiString& except = {});
+  // The listed books' views, after the book list changed.
   void RefreshListedBooks();
+  // A download start after its item shows as downloading: the package
+  // address, the old cache folder deleted, the engine's download, the list.
+  void FetchPackage(const DuiLib::CDuiString& item);
+  // A slot's update flag and version after a transition.
+  void UpdateBookSlot(const BookSlot& slot, unsigned effects);
+  // The window's state, controls and list file belong to its thread: debug
+  // builds stop a UI-only step called from any other.
+  void AssertUiThread() const;
+  // The engine behind the state machine's interface; null before WM_CREATE.
+  DownloadEngine* Engine() { return downloadEngine.get(); }
   void StartUnpack(const DuiLib::CDuiString& item);
   void StartWaitingUnpack();
   // Waits for the unpack thread to end and takes its job back.
@@ -125,8 +140,9 @@ class MainUi : public DuiLib::WindowImplBase {
  public:
   // The unpack thread reaches the state below through g_mainUi.
   int32_t blinkPhase = 0;
-  Fetchor* engine = nullptr;
-  SocketClient* pushClient = nullptr;
+  std::unique_ptr<Fetchor> engine;
+  std::unique_ptr<DownloadEngine> downloadEngine;  // engine's calls for the state machine
+  std::unique_ptr<SocketClient> pushClient;
   UserRecord savedUser;
   DuiLib::CDuiString programFolder;
   std::map<DuiLib::CDuiString, int32_t> itemStates;

@@ -1,12 +1,12 @@
 // The book items' download state machine: the download and waiting clicks,
 // the progress poll and the blink of paused items, and each item's view.
 #include <algorithm>
+#include <cassert>
 #include <map>
 
+#include "ClientTexts.h"
 #include "DownloadList.h"
-#include "DownloadProgress.h"
 #include "Editions.h"
-#include "Fetchor.h"
 #include "FileHelpers.h"
 #include "HttpClient.h"
 #include "MainUi.h"
@@ -21,13 +21,10 @@ using DuiLib::CProgressUI;
 
 namespace {
 
+// Items k and k+6 share a column.
 std::map<CDuiString, int> MakeButtonX(const int (&x)[6]) {
   std::map<CDuiString, int> table;
-  for (int k = 1; k <= 12; ++k) {
-    CDuiString item;
-    item.Format(u"download%d", k);
-    table[item] = x[(k - 1) % 6];
-  }
+  for (const BookSlot& slot : BookSlot::All()) table[slot.ItemName()] = x[slot.Index() % 6];
   return table;
 }
 
@@ -55,58 +52,111 @@ CControlUI* MainUi::ItemControlAt(const CDuiString& item, int index) {
   return controls->second[index];
 }
 
-void MainUi::PauseOtherDownloads(const CDuiString& except) {
+void MainUi::ApplyTransition(const CDuiString& item, const Transition& transition) {
+  const unsigned effects = transition.effects;
+  if (effects & kPauseOthersFirst) {
+    PauseDownloadingItems(ItemEvent::OtherDownloadStarts, item);
+    RefreshListedBooks();
+  }
+  itemStates[item] = transition.to;
+  const bool enginePaused = transition.engine != EngineCall::None &&
+                            CallEngine(transition.engine, downloads[item], Engine());
+
+  std::optional<BookSlot> slot = BookSlot::FromItem(item);
+  if (effects & kShowState) {
+    UpdateItemView(item, slot && LookupBookEntry(slot->BookName()) != nullptr);
+  }
+  CControlUI* button = ItemControlAt(item, kDownloadButton);
+  CControlUI* waiting = ItemControlAt(item, kWaitingMark);
+  CControlUI* progress = ItemControlAt(item, kProgressBar);
+  if (effects & kShowPausedMark) {
+    if (button) button->SetVisible(false);
+    if (waiting) {
+      waiting->SetVisible(true);
+      waiting->SetBkImage(u"waiting");
+    }
+    if (progress) progress->SetVisible(false);
+  }
+  if (effects & kShowResumed) {
+    if (button) {
+      button->SetVisible(true);
+      button->SetBkImage(u"downloading");
+      PlaceButton(button, g_busyButtonX.at(item));
+    }
+    if (waiting) waiting->SetVisible(false);
+    if (progress) progress->SetVisible(true);
+  }
+  if ((effects & kShowBusyButton) && button) button->SetBkImage(u"downloading");
+  if (effects & kHideBadge) {
+    if (CControlUI* badge = ItemControlAt(item, kDownloadedBadge)) badge->SetVisible(false);
+  }
+
+  if (effects & kPauseOthers) {
+    PauseDownloadingItems(ItemEvent::OtherDownloadStarts, item);
+    RefreshListedBooks();
+  }
+  if (effects & kFetchPackage) FetchPackage(item);
+  if (effects & kArmBlink) SetTimer(m_hWnd, TIMER_WAITING_BLINK, kWaitingBlinkMs, nullptr);
+  if ((effects & kStopPoll) || (enginePaused && (effects & kStopPollAfterPause)))
+    KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
+  if (effects & kArmPoll) SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
+  if (effects & kStartUnpack) StartUnpack(item);
+  if (slot) UpdateBookSlot(*slot, effects);
+  if (effects & kSaveList) SaveConfig();
+  if (effects & kToastUnpackFailed) ShowToast(m_hWnd, kUnpackFailedText);
+  if (effects & kClickDownload) OnDownloadClick(item);
+}
+
+void MainUi::UpdateBookSlot(const BookSlot& slot, unsigned effects) {
+  BookInfo& local = bookSlots[slot.Index()];
+  if (effects & kRecordVersion) {
+    local.updateAvailable = false;
+    for (const BookInfo& entry : serverBooks) {
+      if (LookupBookName(entry.name) == slot.BookName()) {
+        local.version = entry.version;
+        break;
+      }
+    }
+  }
+  if (effects & kMarkUpdate) local.updateAvailable = true;
+  if (effects & kClearUpdate) local.updateAvailable = false;
+}
+
+void MainUi::PauseDownloadingItems(ItemEvent event, const CDuiString& except) {
   for (auto& [item, state] : itemStates) {
-    if (item == except || state != ItemState::Downloading) continue;
-    const DownloadRecord& record = downloads[item];
-    if (record.gid != "error") engine->Pause(record.gid.c_str());
-    state = ItemState::Paused;
-    UpdateItemView(item, false);
-    SetTimer(m_hWnd, TIMER_WAITING_BLINK, kWaitingBlinkMs, nullptr);
+    if (item != except && state == ItemState::Downloading)
+      ApplyTransition(item, NextTransition(event, state));
   }
 }
 
 void MainUi::RefreshListedBooks() {
-  for (BookInfo& entry : serverBooks) {
-    CDuiString book = LookupBookName(entry.name);
-    if (!book.IsEmpty()) g_bookEntries[book] = &entry;
-    UpdateItemView(u"download" + book.Mid(4), true);
+  for (const BookInfo& entry : serverBooks) {
+    // A name that is not one of the edition's twelve is no item.
+    if (auto slot = BookSlot::FromBook(LookupBookName(entry.name)))
+      UpdateItemView(slot->ItemName(), true);
   }
 }
 
 void MainUi::OnDownloadClick(const CDuiString& item) {
   auto found = itemStates.find(item);
   if (found == itemStates.end()) return;
-  int32_t& state = found->second;
-  if (state == ItemState::Downloading) {
-    state = ItemState::Paused;
-    if (CControlUI* button = ItemControlAt(item, kDownloadButton)) button->SetVisible(false);
-    if (CControlUI* waiting = ItemControlAt(item, kWaitingMark)) {
-      waiting->SetVisible(true);
-      waiting->SetBkImage(u"waiting");
+  const Transition transition = NextTransition(ItemEvent::DownloadClicked, found->second);
+  if (transition.effects & kFetchPackage) {
+    if (CheckDiskSpace()) return;
+    if (CheckNetwork() != 0) {
+      ShowToast(m_hWnd, kNoNetworkText);
+      return;
     }
-    if (CControlUI* progress = ItemControlAt(item, kProgressBar)) progress->SetVisible(false);
-    engine->Pause(downloads[item].gid.c_str());
-    SetTimer(m_hWnd, TIMER_WAITING_BLINK, kWaitingBlinkMs, nullptr);
-    KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
-    return;
   }
-  if (state != ItemState::NotDownloaded) return;
+  ApplyTransition(item, transition);
+}
 
-  if (CheckDiskSpace()) return;
-  if (CheckNetwork() != 0) {
-    ShowToast(m_hWnd, u"网络连接不可用，请稍后再试");
-    return;
-  }
-  state = ItemState::Downloading;
-  if (CControlUI* button = ItemControlAt(item, kDownloadButton)) button->SetBkImage(u"downloading");
-  PauseOtherDownloads(item);
-  RefreshListedBooks();
-
-  CDuiString book = u"book" + item.Mid(8);
+void MainUi::FetchPackage(const CDuiString& item) {
+  std::optional<BookSlot> slot = BookSlot::FromItem(item);
+  if (!slot) return;
   DownloadRecord& record = downloads[item];
   std::string reply;
-  HttpGet(MainEndpoint().BookPackageRequestUrl(g_bookToServerName[book]), reply,
+  HttpGet(MainEndpoint().BookPackageRequestUrl(g_bookToServerName[slot->BookName()]), reply,
           kBookPackageTimeoutSeconds);
   // "null\n" names no package; neither does a reply without a line feed (a
   // failed request) nor a URL too long for the record: the URL held stays.
@@ -120,32 +170,19 @@ void MainUi::OnDownloadClick(const CDuiString& item) {
   }
   if (CControlUI* progress = ItemControlAt(item, kProgressBar)) progress->SetVisible(true);
 
-  CDuiString cacheFolder = GetExeDir(0) + u"MyCaChe";
+  const CDuiString programFolder = GetExeDir(0);
   bool cached = false;
-  FindCachedBook(cacheFolder, book, cached);
-  if (cached) DeleteDirectoryTree(cacheFolder + u"\\" + book);
+  FindCachedBook(CacheRootFolder(programFolder), slot->BookName(), cached);
+  if (cached) DeleteDirectoryTree(slot->CacheFolder(programFolder));
 
-  std::string gid = engine->downLoad(record.url);
-  if (gid != "error") record.gid = gid;
+  if (Engine()) StartDownload(record, *Engine());
   SaveConfig();
-  SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
 }
 
 void MainUi::OnResumeClick(const CDuiString& item) {
   auto found = itemStates.find(item);
-  if (found == itemStates.end() || found->second != ItemState::Paused) return;
-  PauseOtherDownloads(item);
-  RefreshListedBooks();
-  itemStates[item] = ItemState::Downloading;
-  if (CControlUI* button = ItemControlAt(item, kDownloadButton)) {
-    button->SetVisible(true);
-    button->SetBkImage(u"downloading");
-    PlaceButton(button, g_busyButtonX.at(item));
-  }
-  if (CControlUI* waiting = ItemControlAt(item, kWaitingMark)) waiting->SetVisible(false);
-  if (CControlUI* progress = ItemControlAt(item, kProgressBar)) progress->SetVisible(true);
-  engine->UnPause(downloads[item].gid.c_str());
-  SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
+  if (found == itemStates.end()) return;
+  ApplyTransition(item, NextTransition(ItemEvent::WaitingClicked, found->second));
 }
 
 LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
@@ -158,34 +195,24 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
     bool unpackStarted = false;
     for (auto& [item, state] : itemStates) {
       if (state != ItemState::Downloading && state != ItemState::Downloaded) continue;
-      auto* progress = static_cast<CProgressUI*>(ItemControlAt(item, kProgressBar));
-      if (state == ItemState::Downloaded) {
-        if (progress) progress->SetValue(100);
-        StartUnpack(item);
-        unpackStarted = true;
-        continue;
-      }
       DownloadRecord& record = downloads[item];
-      auto answer = std::find_if(answers.begin(), answers.end(), [&](const auto& answer) {
-        return answer.item == item && answer.gid == record.gid;
-      });
-      if (answer != answers.end()) {
-        const DLState& download = answer->state;
-        if (download.gid != "error") {
-          record.path = download.path;
-          record.progress = download.progress;
-          record.totalLength = download.totalLength;
-          record.status = download.status;
-        }
-        if (progress) progress->SetValue(ProgressPercent(download));
-        if (IsDownloadComplete(download)) {
-          state = ItemState::Downloaded;
-          StartUnpack(item);
-          unpackStarted = true;
-          continue;
-        }
+      const DLState* reading = nullptr;
+      if (state == ItemState::Downloading) {
+        auto answer = std::find_if(answers.begin(), answers.end(), [&](const auto& answer) {
+          return answer.item == item && answer.gid == record.gid;
+        });
+        if (answer != answers.end()) reading = &answer->state;
       }
-      next.push_back({item, record.gid});
+      const bool downloading = state == ItemState::Downloading;
+      PollResult poll = PollItem(state, record, reading);
+      if (poll.percent >= 0) {
+        if (auto* progress = static_cast<CProgressUI*>(ItemControlAt(item, kProgressBar)))
+          progress->SetValue(poll.percent);
+      }
+      const bool unpacks = (poll.transition.effects & kStartUnpack) != 0;
+      unpackStarted = unpackStarted || unpacks;
+      ApplyTransition(item, poll.transition);
+      if (downloading && !unpacks) next.push_back({item, record.gid});
     }
     // A started unpack has stopped the poll.
     if (!unpackStarted) statusPoller->Ask(next);
@@ -201,7 +228,12 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
   return 0;
 }
 
+void MainUi::AssertUiThread() const {
+  assert(!IsWindow(m_hWnd) || GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId());
+}
+
 void MainUi::UpdateItemView(const CDuiString& item, bool listed) {
+  AssertUiThread();
   auto found = itemStates.find(item);
   if (found == itemStates.end()) return;
   int32_t state = found->second;

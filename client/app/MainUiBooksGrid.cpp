@@ -2,6 +2,7 @@
 // grid's clicks and its first layout; bringing the grid in line with the
 // server; opening a book full screen.
 #include "BookBrowser.h"
+#include "ClientTexts.h"
 #include "DownloadList.h"
 #include "Editions.h"
 #include "Fetchor.h"
@@ -19,14 +20,6 @@ using DuiLib::CControlUI;
 using DuiLib::CDuiString;
 
 namespace {
-
-constexpr int kBadgeControl = 3;
-
-const WCHAR kWelcomeText[] =
-    u"亲爱的老师：\n\n    您好，欢迎使用多媒体教学软件。\n\n    此教学软件为多地教研专家联合编审；"
-    u"深入解读教材课标，精心课\t\t\t\t\t\t程设计，结合一线教师实际课堂场景；专业团队打造的多媒体教"
-    u"学软件，"
-    u"直接就能上课。\n\n    售后服务问题欢迎致电4000000000。";
 
 bool Contains(const CDuiString& text, LPCWSTR part) { return text.Find(part) >= 0; }
 
@@ -49,7 +42,7 @@ void MainUi::Notify(DuiLib::TNotifyUI& msg) {
     } else if (Contains(name, u"download")) {
       OnDownloadClick(name);
     } else if (Contains(name, u"waiting")) {
-      OnResumeClick(u"download" + name.Mid(7));
+      if (auto slot = BookSlot::FromName(name, u"waiting")) OnResumeClick(slot->ItemName());
     }
   } else if (msg.sType == u"itemclick") {
     if (name == u"help") return;
@@ -62,7 +55,7 @@ void MainUi::Notify(DuiLib::TNotifyUI& msg) {
 
 void MainUi::ShowNotice() {
   if (g_currentNotice.content[0] == 0) {
-    ShowMessageWindow(m_hWnd, u"消息", kWelcomeText);
+    ShowMessageWindow(m_hWnd, kNoticeTitle, kWelcomeText);
     return;
   }
   if (redDotControl) redDotControl->SetVisible(false);
@@ -72,9 +65,7 @@ void MainUi::ShowNotice() {
 }
 
 void MainUi::OpenSchoolPage() {
-  CDuiString address =
-      MainEndpoint().baseUrlW + u"/prepare/tarskmanager!selectSchool.action?userId=" + user.userId;
-  std::string pageUrl = winapi::ToAnsi(address.GetData());
+  std::string pageUrl = MainEndpoint().SelectSchoolPageUrl(user.userId);
   MyBrowser page(u"Regist", pageUrl.c_str());
   page.Create(m_hWnd, u"MyBrowser", kModalWindowStyle, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
@@ -83,46 +74,34 @@ void MainUi::OpenSchoolPage() {
 }
 
 bool MainUi::OpenBook(const CDuiString& senderName) {
-  CDuiString book = u"book" + senderName.Mid(4);
-  CDuiString item = u"download" + senderName.Mid(4);
-  int n = ItemNumber(book, 4);
+  // "book", "levl" and "name" all have four characters.
+  std::optional<BookSlot> slot = BookSlot::FromNumberText(senderName.Mid(4));
+  if (!slot) return false;
+  const CDuiString book = slot->BookName();
+  const CDuiString item = slot->ItemName();
   bool listed = false;
   for (const BookInfo& entry : serverBooks) listed = listed || LookupBookName(entry.name) == book;
-  if (!listed || n == 0) return false;
+  if (!listed) return false;
 
   RefreshFromServer();
   bool online = CheckNetwork() == 0;
-  if (bookSlots[n - 1].updateAvailable) {
+  if (bookSlots[slot->Index()].updateAvailable) {
     if (!online) return false;
-    if (ShowMessageBox(m_hWnd, u"发现内容更新，建议重新缓存本地内容，点击确定后开始更新。") == 1) {
-      itemStates[item] = ItemState::NotDownloaded;
-      bookSlots[n - 1].updateAvailable = false;
-      SaveConfig();
-      OnDownloadClick(item);
+    if (ShowMessageBox(m_hWnd, kBookUpdateOfferText) == 1) {
+      ApplyTransition(item, NextTransition(ItemEvent::NewerVersionAccepted, itemStates[item]));
       return false;
     }
   }
   if (!online) {
-    WCHAR cacheFolder[MAX_PATH] = {};
-    swprintf_s(cacheFolder, MAX_PATH, u"%sMyCaChe", GetExeDir(0).GetData());
-    if (!IsCachedBookFolder(cacheFolder, book)) {
-      ShowToast(m_hWnd, u"当前断网状态，此书没有缓存内容");
+    if (!IsCachedBookFolder(CacheRootFolder(GetExeDir(0)), book)) {
+      ShowToast(m_hWnd, kOfflineNotCachedText);
       return false;
     }
   }
   const BookInfo* entry = LookupBookEntry(book);
   if (!entry) return true;
 
-  for (auto& [other, state] : itemStates) {
-    if (state != ItemState::Downloading) continue;
-    const DownloadRecord& record = downloads[other];
-    if (record.gid != "error") {
-      engine->Pause(record.gid.c_str());
-      KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
-    }
-    state = ItemState::Paused;
-    UpdateItemView(other, false);
-  }
+  PauseDownloadingItems(ItemEvent::BookOpening);
 
   CDuiString address = entry->path + u"?id=" + user.userId + u"&name=null";
   std::string pageUrl = winapi::ToAnsi(address.GetData());
@@ -134,15 +113,8 @@ bool MainUi::OpenBook(const CDuiString& senderName) {
   viewer.ShowModal();
 
   auto state = itemStates.find(item);
-  if (state != itemStates.end() && state->second == ItemState::Unpacked &&
-      itemControls.count(item)) {
-    state->second = ItemState::Opened;
-    if (CControlUI* badge = itemControls[item].size() > kBadgeControl
-                                ? itemControls[item][kBadgeControl]
-                                : nullptr) {
-      badge->SetVisible(false);
-    }
-  }
+  if (state != itemStates.end() && itemControls.count(item))
+    ApplyTransition(item, NextTransition(ItemEvent::OwnBookClosed, state->second));
   return true;
 }
 
@@ -170,17 +142,13 @@ void MainUi::RefreshBookGrid() {
     if (book.IsEmpty()) continue;
     auto cover = g_bookCoverControls.find(book);
     if (cover != g_bookCoverControls.end() && cover->second) cover->second->SetBkImage(colourPath);
-    int n = ItemNumber(book, 4);
-    CDuiString item = u"download" + book.Mid(4);
-    if (n == 0 || bookSlots[n - 1].version == entry.version) continue;
-    int32_t& state = itemStates[item];
-    if (state == ItemState::Unpacked || state == ItemState::Opened) {
-      bookSlots[n - 1].updateAvailable = true;
-    } else if (state == ItemState::Paused && bookSlots[n - 1].version != u"-1") {
-      engine->reMove(downloads[item].gid.c_str());
-      state = ItemState::NotDownloaded;
-      UpdateItemView(item, true);
-    }
+    std::optional<BookSlot> slot = BookSlot::FromBook(book);
+    if (!slot || bookSlots[slot->Index()].version == entry.version) continue;
+    const ItemEvent event = bookSlots[slot->Index()].version == u"-1"
+                                ? ItemEvent::GridFoundNewerFirstVersion
+                                : ItemEvent::GridFoundNewerVersion;
+    const CDuiString item = slot->ItemName();
+    ApplyTransition(item, NextTransition(event, itemStates[item]));
   }
 }
 
@@ -193,11 +161,9 @@ void MainUi::RefreshFromServer() {
   ParseBookList(reply, serverBooks);
   RebuildBookEntries(serverBooks);
   for (const BookInfo& entry : serverBooks) {
-    CDuiString book = LookupBookName(entry.name);
-    int n = ItemNumber(book, 4);
-    if (n == 0 || bookSlots[n - 1].version == entry.version) continue;
-    int32_t state = itemStates[u"download" + book.Mid(4)];
-    if (state == ItemState::Unpacked || state == ItemState::Opened)
-      bookSlots[n - 1].updateAvailable = true;
+    std::optional<BookSlot> slot = BookSlot::FromBook(LookupBookName(entry.name));
+    if (!slot || bookSlots[slot->Index()].version == entry.version) continue;
+    const CDuiString item = slot->ItemName();
+    ApplyTransition(item, NextTransition(ItemEvent::RefreshFoundNewerVersion, itemStates[item]));
   }
 }

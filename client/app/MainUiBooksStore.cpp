@@ -1,5 +1,6 @@
 // The main window's disk work for the books: the download list file, the
 // free-space check before a download and the cache folders.
+#include "ClientTexts.h"
 #include "DownloadList.h"
 #include "DriveInfo.h"
 #include "Editions.h"
@@ -27,7 +28,7 @@ bool MainUi::CheckDiskSpace() {
   // The drive that holds the program, measured at the program folder.
   driveInfo = DriveInfo::OfFolder(GetExeDir(0));
   if (!IsFreeSpaceShort(driveInfo.FreeSpaceText())) return false;
-  ShowMessageWindow(m_hWnd, u"提示", u"磁盘空间不足");
+  ShowMessageWindow(m_hWnd, kHintTitle, kDiskFullText);
   return true;
 }
 

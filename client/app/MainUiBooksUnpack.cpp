@@ -22,15 +22,12 @@ void MainUi::StartUnpack(const CDuiString& item) {
     }
     return;
   }
-  g_unpackItem = item;
   auto job = std::make_unique<UnpackJob>();
   // A path too long for the file calls: the item stays Downloaded.
   if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) return;
-  if (!FileExists(job->archivePath)) {
+  if (!job->archivePath.IsEmpty() && !FileExists(job->archivePath)) {
     // The package is gone (an earlier run lost it): the book is fetched anew.
-    itemStates[item] = ItemState::NotDownloaded;
-    UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
-    SaveConfig();
+    ApplyTransition(item, NextTransition(ItemEvent::PackageMissing, itemStates[item]));
     StartWaitingUnpack();
     return;
   }
@@ -69,32 +66,16 @@ std::unique_ptr<UnpackJob> MainUi::JoinUnpackThread() {
 }
 
 void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {
-  const CDuiString& item = job.item;
-  int k = ItemNumber(item, 8);
-  if (job.result != 0) {
-    // Back to a state from which the book can be fetched again.
-    itemStates[item] = ItemState::NotDownloaded;
-    if (windowShown) {
-      UpdateItemView(item, LookupBookEntry(u"book" + item.Mid(8)) != nullptr);
-      ShowToast(m_hWnd, u"课件解压失败，请重新下载");
-    }
-  } else {
-    itemStates[item] = ItemState::Unpacked;
-    if (windowShown) UpdateItemView(item, false);
-    if (k >= 1 && k <= kBookCount) {
-      BookInfo& slot = bookSlots[k - 1];
-      slot.updateAvailable = false;
-      for (const BookInfo& entry : serverBooks) {
-        CDuiString book = LookupBookName(entry.name);
-        if (!book.IsEmpty() && ItemNumber(book, 4) == k) {
-          slot.version = entry.version;
-          break;
-        }
-      }
-    }
-  }
+  AssertUiThread();
+  // The item of a running unpack is Downloaded.
+  Transition transition = NextTransition(
+      job.result == 0 ? ItemEvent::UnpackDone : ItemEvent::UnpackFailed, ItemState::Downloaded);
+  // Saved below: the package may only go once the new state is in the file.
+  transition.effects &= ~kSaveList;
+  if (!windowShown) transition.effects &= ~(kShowState | kToastUnpackFailed);
+  ApplyTransition(job.item, transition);
   // Unrecorded, the item is still Downloaded in the file: the next start
   // unpacks the package again, so it must stay.
-  if (SaveConfig() < 0) return;
+  if (SaveConfig() < 0 || job.archivePath.IsEmpty()) return;
   OutputDebugStringW(DeleteFileW(job.archivePath) ? u"删除成功\n" : u"删除失败\n");
 }

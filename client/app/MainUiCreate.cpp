@@ -1,6 +1,7 @@
 // The main window's start-up, run while WM_CREATE is handled and before the
 // skin exists: edition, download engine, update offer and sign-in.
 #include "ClientMessages.h"
+#include "ClientTexts.h"
 #include "ClientVersion.h"
 #include "Editions.h"
 #include "Fetchor.h"
@@ -15,9 +16,6 @@
 namespace {
 
 const WCHAR kDownloadUtilityName[] = u"aria2c.exe";
-const WCHAR kUpdateOfferText[] =
-    u"检测到最新版本，升级全新体验。建议退出杀毒软件和防火墙后，点击“确定”开始更新。";
-const WCHAR kSignInSuccessMarker[] = u"\"success\":true";
 
 }  // namespace
 
@@ -31,7 +29,8 @@ void MainUi::RunStartupSequence() {
   }
   EndStrayDownloaders();
 
-  engine = new Fetchor();
+  engine = std::make_unique<Fetchor>();
+  downloadEngine = std::make_unique<FetchorEngine>(*engine);
   const DuiLib::CDuiString folder = GetExeDir(0);
   engine->Initbg((folder + u"Resources\\plugins\\binary\\").GetData(),
                  (folder + u"KJ_DowndLoads").GetData());
@@ -83,7 +82,7 @@ bool MainUi::OfferClientUpdate() {
   // A plain text comparison, as the version record has always been compared.
   if (!(newVersion > localVersion)) return false;
   if (!MainEndpoint().CanWeUpdate()) return false;
-  if (ShowMessageBox(nullptr, kUpdateOfferText) != 1) return false;
+  if (ShowMessageBox(nullptr, kClientUpdateOfferText) != 1) return false;
   ShellExecuteW(nullptr, u"open", updater, arguments, nullptr, SW_SHOWNORMAL);
   return true;
 }
@@ -96,7 +95,7 @@ bool MainUi::SignInAutomatically() {
   if (DuiLib::CDuiString(savedUser.directUse) != u"true") return false;
   const DuiLib::CDuiString reply =
       MainEndpoint().Login(savedUser.userName, savedUser.password, g_editionCode);
-  if (reply.Find(kSignInSuccessMarker) < 0) return false;
+  if (reply.Find(kSignInSuccessReply) < 0) return false;
   ::SendMessageW(m_hWnd, WM_LOGIN_DONE, reinterpret_cast<WPARAM>(reply.GetData()), 0);
   return true;
 }

@@ -2,27 +2,20 @@
 // chosen in the school page, the push connection's reports, the menu
 // commands and the window's own show and close requests.
 #include "ClientMessages.h"
+#include "ClientTexts.h"
 #include "Editions.h"
 #include "Fetchor.h"
 #include "FileHelpers.h"
+#include "HelpWnd.h"
 #include "HttpClient.h"
+#include "InfoWnd.h"
 #include "JsonReplies.h"
 #include "MainUi.h"
-#include "HelpWnd.h"
-#include "InfoWnd.h"
 #include "MessageBoxes.h"
 #include "PushConnection.h"
 #include "WindowStyles.h"
 
 namespace {
-
-const WCHAR kNetworkDownText[] = u"当前网络已断开，如需继续使用，请检查网络后，重新登录。";
-const WCHAR kConnectionFailedText[] =
-    u"当前客户端连接存在异常，请稍后重试。需要协助，请致电：4000000000。";
-const WCHAR kSignOutQuestion[] = u"请确认是否退出当前账号，并重新登录。";
-const WCHAR kForcedSignOutText[] =
-    u"您的账号在另一地点登录，您被迫下线。\t\t\t\t\t\t\t"
-    u"如果这不是您本人的操作，那么您的密码很可能已经泄露，建议您修改密码后，重新登录。";
 
 // Downloads a picture to a file; the two paths go over in the ANSI code page.
 bool DownloadPicture(const DuiLib::CDuiString& url, const DuiLib::CDuiString& path) {
@@ -113,7 +106,7 @@ void MainUi::OnLoginDone(LPCWSTR reply) {
   }
   if (!g_pushStarted) {
     g_pushStarted = true;
-    pushClient = new SocketClient(m_hWnd);
+    pushClient = std::make_unique<SocketClient>(m_hWnd);
     pushClient->userRecord = user;
     pushClient->Start(MainEndpoint().socketHost.c_str(), MainEndpoint().socketPort);
   }
@@ -122,10 +115,6 @@ void MainUi::OnLoginDone(LPCWSTR reply) {
     refreshPending = false;
   }
   ShowMainWindow();
-  for (BookInfo& entry : serverBooks) {
-    const DuiLib::CDuiString bookName = LookupBookName(entry.name);
-    if (!bookName.IsEmpty()) g_bookEntries[bookName] = &entry;
-  }
 }
 
 void MainUi::OnSchoolNameChanged(LPCWSTR schoolName, LPCWSTR pictureUrl) {
@@ -154,7 +143,7 @@ void MainUi::OnPushGaveUp() {
 void MainUi::OnPushConnectFailed() {
   if (!signedIn) return;
   signedIn = false;
-  ShowMessageBox(m_hWnd, kConnectionFailedText);
+  ShowMessageBox(m_hWnd, kConnectionProblemText);
   CloseUnlessBookCached();
 }
 
@@ -171,22 +160,10 @@ void MainUi::OnForcedLogout() {
 
 void MainUi::OnMenuLogout() {
   if (ShowMessageBox(m_hWnd, kSignOutQuestion) != 1) return;
-  for (auto& [item, state] : itemStates) {
-    if (state != ItemState::Downloading) continue;
-    const DownloadRecord& record = downloads[item];
-    if (engine && record.gid != "error") engine->Pause(record.gid.c_str());
-    state = ItemState::Paused;
-    UpdateItemView(item, false);
-    SetTimer(m_hWnd, TIMER_WAITING_BLINK, kWaitingBlinkMs, nullptr);
-  }
+  PauseDownloadingItems(ItemEvent::SignOut);
   SaveConfig();
-  for (BookInfo& entry : serverBooks) {
-    const DuiLib::CDuiString bookName = LookupBookName(entry.name);
-    if (!bookName.IsEmpty()) g_bookEntries[bookName] = &entry;
-    UpdateItemView(ItemOfBook(bookName), true);
-  }
-  delete pushClient;
-  pushClient = nullptr;
+  RefreshListedBooks();
+  pushClient.reset();
   g_pushStarted = false;
   refreshPending = true;
 

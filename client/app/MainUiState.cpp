@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "Editions.h"
-#include "FileHelpers.h"
 #include "Fetchor.h"
+#include "FileHelpers.h"
 #include "MainUi.h"
 #include "NoticeRecord.h"
 #include "PushConnection.h"
@@ -50,20 +50,14 @@ MainUi::~MainUi() {
   // now, so nothing is shown.
   if (runningUnpack) RecordUnpack(*JoinUnpackThread(), false);
   SaveConfig();
-  for (auto& [item, state] : itemStates) {
-    if (state != ItemState::Downloading) continue;
-    const DownloadRecord& record = downloads[item];
-    if (engine && record.gid != "error") engine->Pause(record.gid.c_str());
-    state = ItemState::Paused;
-  }
+  PauseDownloadingItems(ItemEvent::ShutDown);
   SaveConfig();
+  downloadEngine.reset();
   if (engine) {
     engine->destroy();
-    delete engine;
-    engine = nullptr;
+    engine.reset();
   }
-  delete pushClient;
-  pushClient = nullptr;
+  pushClient.reset();
   if (g_mainUi == this) g_mainUi = nullptr;
 }
 
@@ -93,10 +87,8 @@ void MainUi::InitWindow() {
     title->SetText(EditionTitle(g_editionCode));
   }
   std::vector<std::pair<DuiLib::CDuiString, DuiLib::CControlUI*>> covers;
-  for (int n = 1; n <= kBookCount; ++n) {
-    DuiLib::CDuiString name;
-    name.Format(u"book%d", n);
-    covers.emplace_back(name, m_PaintManager.FindControl(name));
+  for (const BookSlot& slot : BookSlot::All()) {
+    covers.emplace_back(slot.BookName(), m_PaintManager.FindControl(slot.BookName()));
   }
 
   const DuiLib::CDuiString userFileName = UserFileName(user.userName);
@@ -111,29 +103,21 @@ void MainUi::InitWindow() {
   blinkPhase = 0;
   const bool listLoaded = LoadConfig() >= 0;
   if (!listLoaded) {
-    for (int n = 1; n <= kBookCount; ++n) {
-      DuiLib::CDuiString item;
-      item.Format(u"download%d", n);
-      itemStates[item] = ItemState::NotDownloaded;
+    for (const BookSlot& slot : BookSlot::All()) {
+      itemStates[slot.ItemName()] = ItemState::NotDownloaded;
     }
   }
   for (const auto& [item, state] : itemStates) {
-    const DuiLib::CDuiString number = item.Mid(8);
+    std::optional<BookSlot> slot = BookSlot::FromItem(item);
     std::vector<DuiLib::CControlUI*> controls;
     for (LPCWSTR prefix : kItemControlPrefixes) {
-      WCHAR name[260];
-      swprintf_s(name, 260, u"%s%s", prefix, number.GetData());
-      controls.push_back(m_PaintManager.FindControl(name));
+      controls.push_back(slot ? m_PaintManager.FindControl(slot->Name(prefix)) : nullptr);
     }
     itemControls[item] = controls;
     if (!listLoaded) downloads[item] = MakeDefaultDownloadRecord();
   }
   for (const auto& entry : itemStates) UpdateItemView(entry.first, false);
-  for (BookInfo& entry : serverBooks) {
-    const DuiLib::CDuiString bookName = LookupBookName(entry.name);
-    if (!bookName.IsEmpty()) g_bookEntries[bookName] = &entry;
-    UpdateItemView(DuiLib::CDuiString(u"download") + bookName.Mid(4), true);
-  }
+  RefreshListedBooks();
 }
 
 void MainUi::MergeNotice() {

@@ -1,6 +1,7 @@
 #include "SignIn.h"
 
 #include "ClientMessages.h"
+#include "ClientTexts.h"
 #include "Editions.h"
 #include "FileHelpers.h"
 #include "HttpClient.h"
@@ -12,13 +13,6 @@
 #include "WindowStyles.h"
 
 namespace {
-
-const WCHAR kNoNetworkText[] = u"网络连接不可用，请稍后再试";
-const WCHAR kEmptyFieldsText[] = u"用户名或密码不能为空";
-const WCHAR kUnknownUserText[] = u"用户名不存在，请检查用户名是否正确";
-const WCHAR kWrongPasswordText[] = u"密码错误，请检查密码是否正确";
-const WCHAR kConnectionProblemText[] =
-    u"当前客户端连接存在异常，请稍后重试。需要协助，请致电：4000000000。";
 
 bool IsBlank(WCHAR ch) { return ch == u' ' || (ch >= u'\t' && ch <= u'\r'); }
 
@@ -116,15 +110,15 @@ bool CSignIn::SignIn() {
                               u"", u"", u"");
 
   const DuiLib::CDuiString reply = MainEndpoint().Login(userNameText, passwordText, g_editionCode);
-  if (reply.Find(u"用户不存在") >= 0) {
+  if (reply.Find(kUnknownUserReply) >= 0) {
     ShowToast(m_hWnd, kUnknownUserText);
     return false;
   }
-  if (reply.Find(u"密码错误") >= 0) {
+  if (reply.Find(kWrongPasswordReply) >= 0) {
     ShowToast(m_hWnd, kWrongPasswordText);
     return false;
   }
-  if (reply.Find(u"\"success\":true") < 0) {
+  if (reply.Find(kSignInSuccessReply) < 0) {
     ShowMessageBox(m_hWnd, kConnectionProblemText);
     return false;
   }
@@ -140,7 +134,7 @@ bool CSignIn::OpenPage(const DuiLib::CDuiString& windowName, const char* pagePat
     ShowToast(m_hWnd, kNoNetworkText);
     return false;
   }
-  const std::string url = MakeServerUrl(pagePath);
+  const std::string url = MainEndpoint().MakeServerUrl(pagePath);
   MyBrowser* page = new MyBrowser(windowName, url.c_str());
   page->Create(m_hWnd, u"MyBrowser", kModalWindowStyle, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
@@ -182,13 +176,4 @@ LRESULT CSignIn::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
 void CSignIn::SaveUserRecord(const UserRecord& record) {
   const DuiLib::CDuiString path = programFolder + u"userCfg.dat";
   if (!path.IsEmpty()) WriteUserRecord(path, record);
-}
-
-std::string CSignIn::MakeServerUrl(const char* path) const {
-  const std::string& base = MainEndpoint().baseUrl;
-  std::string url;
-  url.reserve(base.size() + std::char_traits<char>::length(path));
-  url += base;
-  url += path;
-  return url;
 }

@@ -25,8 +25,6 @@ class CSignIn : public DuiLib::WindowImplBase {
 
   // Writes the record to userCfg.dat, its password protected for the user.
   void SaveUserRecord(const UserRecord& record);
-  // The server's base address followed by path.
-  std::string MakeServerUrl(const char* path) const;
 
   HWND ownerWindow = nullptr;  // receives WM_LOGIN_DONE
   UserRecord userRecord;

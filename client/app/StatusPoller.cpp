@@ -13,7 +13,8 @@ std::vector<StatusPoller::Answer> StatusPoller::TakeAnswers() {
   std::vector<Answer> answers;
   for (auto& [item, query] : queries_) {
     DLState state;
-    if (query->query.Answer(&state) && !paused) answers.push_back({item, query->gid, std::move(state)});
+    if (query->query.Answer(&state) && !paused)
+      answers.push_back({item, query->gid, std::move(state)});
   }
   return answers;
 }

@@ -6,13 +6,13 @@
 // one poll to the next.
 #pragma once
 
+#include <dui/UIlib.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <dui/UIlib.h>
 
 #include "Fetchor.h"
 

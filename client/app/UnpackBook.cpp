@@ -1,5 +1,6 @@
 #include "UnpackBook.h"
 
+#include "BookSlot.h"
 #include "ClientMessages.h"
 #include "DownloadList.h"
 #include "DriveInfo.h"
@@ -9,19 +10,18 @@
 using DuiLib::CDuiString;
 
 std::atomic<bool> g_unpackIdle{true};
-CDuiString g_unpackItem;
 
 bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
                    const std::string& downloadPath, UnpackJob& job) {
-  int number = ItemNumber(item, 8);
-  if (number == 0) return false;
+  std::optional<BookSlot> slot = BookSlot::FromItem(item);
+  if (!slot) return false;
+  job.item = item;
   size_t slash = downloadPath.rfind('/');
   std::string fileName = slash == std::string::npos ? downloadPath : downloadPath.substr(slash + 1);
-  CDuiString book;
-  book.Format(u"MyCaChe\\book%d", number);
-  job.item = item;
-  job.archivePath = programFolder + u"KJ_DowndLoads\\" + winapi::FromAnsi(fileName).c_str();
-  job.destination = programFolder + book;
+  CDuiString archiveName = winapi::FromAnsi(fileName).c_str();
+  job.archivePath = IsPlainFileName(archiveName) ? programFolder + u"KJ_DowndLoads\\" + archiveName
+                                                 : CDuiString();
+  job.destination = slot->CacheFolder(programFolder);
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }
 
@@ -29,7 +29,7 @@ DWORD WINAPI UnpackBookThread(LPVOID parameter) {
   UnpackJob& job = *static_cast<UnpackJob*>(parameter);
   job.unpacked = g_unpackIdle.exchange(false);
   if (job.unpacked) {
-    job.result = Un7z(job.archivePath, job.destination);
+    job.result = job.archivePath.IsEmpty() ? UN7Z_BAD_PATH : Un7z(job.archivePath, job.destination);
     // A book that did not unpack whole must not count as cached.
     if (job.result != UN7Z_OK) DeleteFolderTree(job.destination);
     g_unpackIdle = true;

@@ -11,15 +11,16 @@
 // No unpack is working. Taken and given back by the unpack thread in one
 // step each, so two threads can never both work.
 extern std::atomic<bool> g_unpackIdle;
-// The item that the last unpack was started for.
-extern DuiLib::CDuiString g_unpackItem;
 
 // Everything one unpack works on, fixed on the UI thread before the thread
 // starts, so a later start request cannot change a running unpack. Its
 // starter owns it and keeps it until the thread has ended.
 struct UnpackJob {
   DuiLib::CDuiString item;         // "download1" ... "download12"
-  DuiLib::CDuiString archivePath;  // program folder + "KJ_DowndLoads\" + the download's file name
+  // Program folder + "KJ_DowndLoads\" + the download's file name; empty when
+  // that name is not one plain file name (IsPlainFileName): such a package is
+  // neither unpacked nor deleted, and the unpack fails.
+  DuiLib::CDuiString archivePath;
   DuiLib::CDuiString destination;  // program folder + "MyCaChe\book" + the item number
   HWND notify = nullptr;           // told with WM_UNPACK_FINISHED when the thread is done
   bool unpacked = false;           // the thread got to unpack (no other unpack was working)

@@ -78,21 +78,21 @@ CDuiString UserFileName(const CDuiString& userName) {
   return CDuiString(name);
 }
 
-void DeleteFolderTree(const CDuiString& folder) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(folder + u"\\*", &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (wcscmp(entry.cFileName, u".") == 0 || wcscmp(entry.cFileName, u"..") == 0) continue;
-      CDuiString path = folder + u"\\" + entry.cFileName;
-      if (path.GetLength() >= MAX_PATH) continue;  // no call takes it
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteFolderTree(path);
-      } else {
-        DeleteFileW(path);
-      }
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+bool IsPlainFileName(const CDuiString& name) {
+  if (name.IsEmpty() || name == u"." || name == u"..") return false;
+  for (char16_t c : name.str()) {
+    if (!IsFileNameCharacter(c)) return false;
   }
-  RemoveDirectoryW(folder);
+  return true;
+}
+
+void DeleteFolderTree(const CDuiString& folder) {
+  // The shell's deletion reaches every name and depth below the folder and
+  // removes links as links, never what they lead to.
+  std::u16string paths = folder.str() + u'\0';  // a list of one path
+  SHFILEOPSTRUCTW operation = {};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = paths.c_str();
+  operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+  SHFileOperationW(&operation);
 }

@@ -17,5 +17,12 @@ DuiLib::CDuiString GetDefaultBrowserPath();
 // cannot hold becomes "_", and a name of full stops only becomes "_".
 DuiLib::CDuiString UserFileName(const DuiLib::CDuiString& userName);
 
-// Deletes folder with everything in it; what cannot be deleted stays.
+// True when name is one plain file name: not empty, not "." or "..", and
+// without separators, a drive colon, wildcards or other characters that a
+// file name cannot hold. A downloaded package is taken only under such a
+// name, so that its path stays inside the download folder.
+bool IsPlainFileName(const DuiLib::CDuiString& name);
+
+// Deletes folder with everything in it, whatever the names and depth below
+// it; a link is removed as a link. What cannot be deleted stays.
 void DeleteFolderTree(const DuiLib::CDuiString& folder);

@@ -1,6 +1,8 @@
+#include "Editions.h"
+
 #include <gtest/gtest.h>
 
-#include "Editions.h"
+#include "BookSlot.h"
 
 using DuiLib::CDuiString;
 
@@ -90,8 +92,8 @@ TEST_F(EditionsTest, BookEntriesFollowTheNewestList) {
   RebuildBookEntries(second);
   EXPECT_EQ(LookupBookEntry(u"book3"), nullptr);
   EXPECT_EQ(LookupBookEntry(u"book12"), &second[0]);
-  EXPECT_EQ(ItemOfBook(u"book12"), u"download12");
-  EXPECT_EQ(ItemOfBook(u"book7"), u"download7");
+  EXPECT_EQ(BookSlot::FromBook(u"book12")->ItemName(), u"download12");
+  EXPECT_EQ(BookSlot::FromBook(u"book7")->ItemName(), u"download7");
 }
 
 }  // namespace

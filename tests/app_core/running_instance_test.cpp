@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ClientEntry.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 

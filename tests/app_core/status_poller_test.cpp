@@ -13,9 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char kStatusReply[] =
-    R"({"id":1,"jsonrpc":"2.0","result":{"gid":"abc","status":"active",)"
-    R"("totalLength":"1000","completedLength":"500","files":[]}})";
+const char kStatusReply[] = R"({"id":1,"jsonrpc":"2.0","result":{"gid":"abc","status":"active",)"
+                            R"("totalLength":"1000","completedLength":"500","files":[]}})";
 
 // Polls as the window does until the stand-in has read `count` queries.
 bool PollUntilAsked(StatusPoller& poller, const testsupport::OneConnectionServer& aria2,

@@ -13,7 +13,7 @@
 #include "MainUi.h"
 #include "MenuDlg.h"
 #include "dui/UIlib.h"
-#include "test_window.h"
+#include "TestWindow.h"
 #include "winapi/paths.h"
 
 using namespace DuiLib;

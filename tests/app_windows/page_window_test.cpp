@@ -18,7 +18,7 @@
 #include "SignIn.h"
 #include "WindowStyles.h"
 #include "dui/UIlib.h"
-#include "test_window.h"
+#include "TestWindow.h"
 #include "winapi/paths.h"
 #include "winapi/text.h"
 

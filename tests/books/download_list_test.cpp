@@ -134,7 +134,7 @@ TEST(DownloadList, SavedListLoadsBackWithoutTheUri) {
     EXPECT_EQ(back.progress, record.progress);
     EXPECT_EQ(std::memcmp(back.url, record.url, sizeof record.url), 0);
   }
-  for (int k = 0; k < kBookSlotCount; ++k) {
+  for (int k = 0; k < kBookCount; ++k) {
     EXPECT_EQ(loaded.bookSlots[k].version, saved.bookSlots[k].version);
     EXPECT_EQ(loaded.bookSlots[k].name, saved.bookSlots[k].name);
     EXPECT_EQ(loaded.bookSlots[k].path, saved.bookSlots[k].path);

@@ -20,17 +20,12 @@ class RecordingEngine : public DownloadEngine {
     calls.push_back(std::string("start ") + url);
     return startReply;
   }
-  DLState Status(const std::string& gid) override {
-    calls.push_back("status " + gid);
-    return status;
-  }
   void Pause(const std::string& gid) override { calls.push_back("pause " + gid); }
   void Resume(const std::string& gid) override { calls.push_back("resume " + gid); }
   void Remove(const std::string& gid) override { calls.push_back("remove " + gid); }
 
   std::vector<std::string> calls;
   std::string startReply = "error";
-  DLState status;
 };
 
 DownloadRecord RecordWithGid(const char* gid) {
@@ -48,6 +43,7 @@ const E kEvents[] = {
     E::PollMetDownloaded,
     E::UnpackDone,
     E::UnpackFailed,
+    E::PackageMissing,
     E::BookOpening,
     E::OwnBookClosed,
     E::NewerVersionAccepted,
@@ -87,6 +83,7 @@ TEST(DownloadMachine, EveryEventInEveryState) {
        kShowState | kRecordVersion | kSaveList},
       {E::UnpackFailed, S::Downloaded, S::NotDownloaded, C::None,
        kShowState | kSaveList | kToastUnpackFailed},
+      {E::PackageMissing, S::Downloaded, S::NotDownloaded, C::None, kShowState | kSaveList},
       {E::BookOpening, S::Downloading, S::Paused, C::PauseUnlessNoDownload,
        kShowState | kStopPollAfterPause},
       {E::OwnBookClosed, S::Unpacked, S::Opened, C::None, kHideBadge},
@@ -161,15 +158,15 @@ TEST(DownloadMachine, AStartKeepsTheOldGidWhenTheEngineRefuses) {
 }
 
 TEST(DownloadMachine, PollReadsOnlyDownloadingItemsAndUnpacksCompleteOnes) {
-  RecordingEngine engine;
-  engine.status.gid = "2089b05ecca3d829";
-  engine.status.path = "/dist/KJ_DowndLoads/book.7z";
-  engine.status.status = "active";
-  engine.status.totalLength = 1000;
-  engine.status.progress = 0.999f;
+  DLState reading;
+  reading.gid = "2089b05ecca3d829";
+  reading.path = "/dist/KJ_DowndLoads/book.7z";
+  reading.status = "active";
+  reading.totalLength = 1000;
+  reading.progress = 0.999f;
 
   DownloadRecord record = RecordWithGid("2089b05ecca3d829");
-  PollResult poll = PollItem(S::Downloading, record, engine);
+  PollResult poll = PollItem(S::Downloading, record, &reading);
   EXPECT_EQ(poll.percent, 99);
   EXPECT_EQ(poll.transition.to, S::Downloading);
   EXPECT_EQ(poll.transition.effects, 0u);
@@ -177,31 +174,34 @@ TEST(DownloadMachine, PollReadsOnlyDownloadingItemsAndUnpacksCompleteOnes) {
   EXPECT_EQ(record.totalLength, 1000);
   EXPECT_EQ(record.status, "active");
 
-  engine.status.status = "complete";
-  engine.status.progress = 1.0f;
-  poll = PollItem(S::Downloading, record, engine);
+  reading.status = "complete";
+  reading.progress = 1.0f;
+  poll = PollItem(S::Downloading, record, &reading);
   EXPECT_EQ(poll.percent, 100);
   EXPECT_EQ(poll.transition.to, S::Downloaded);
   EXPECT_EQ(poll.transition.effects, kStartUnpack | kStopPoll);
 
-  // An unknown download shows 0 % and leaves the record as it was.
-  engine.status = DLState();
-  engine.status.gid = "error";
-  poll = PollItem(S::Downloading, record, engine);
+  // An unknown download shows 0 % and leaves the record as it was; no
+  // reading yet leaves the bar alone.
+  DLState unknown;
+  unknown.gid = "error";
+  poll = PollItem(S::Downloading, record, &unknown);
   EXPECT_EQ(poll.percent, 0);
   EXPECT_EQ(record.status, "complete");
   EXPECT_EQ(poll.transition.to, S::Downloading);
+  poll = PollItem(S::Downloading, record, nullptr);
+  EXPECT_EQ(poll.percent, -1);
+  EXPECT_EQ(poll.transition.effects, 0u);
 
-  // An item still to unpack shows full without asking the engine; others
-  // are not polled at all.
-  engine.calls.clear();
-  poll = PollItem(S::Downloaded, record, engine);
+  // An item still to unpack shows full and is unpacked again; others are
+  // left alone.
+  poll = PollItem(S::Downloaded, record, &reading);
   EXPECT_EQ(poll.percent, 100);
   EXPECT_EQ(poll.transition.effects, kStartUnpack | kStopPoll);
   for (int32_t state : {S::NotDownloaded, S::Paused, S::Unpacked, S::Opened}) {
-    poll = PollItem(state, record, engine);
+    poll = PollItem(state, record, &reading);
     EXPECT_EQ(poll.percent, -1);
     EXPECT_EQ(poll.transition.to, state);
+    EXPECT_EQ(poll.transition.effects, 0u);
   }
-  EXPECT_TRUE(engine.calls.empty());
 }

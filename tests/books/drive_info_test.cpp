@@ -1,10 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "DriveInfo.h"
 #include "FileHelpers.h"
+#include "Files.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;
@@ -84,4 +87,66 @@ TEST_F(CacheFolders, DeleteRemovesTheWholeTree) {
   EXPECT_FALSE(fs::exists(book));
   EXPECT_TRUE(fs::exists(root / "MyCaChe" / "book 10"));
   DeleteFolderTree(Windows(book));  // gone already: nothing happens
+}
+
+// Whatever an unpack left in a book's folder is deleted with it: names the
+// file calls refuse, names that are no valid UTF-8, and paths far beyond 260
+// characters (and beyond what a single system call takes).
+TEST_F(CacheFolders, DeleteReachesEveryNameAndDepth) {
+  fs::path book = root / "MyCaChe" / "book1";
+  fs::create_directories(book);
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;  // made one below the other
+    std::string file;
+  } cases[] = {
+      {"device names", {"aux", "con.d"}, "aux.txt"},
+      {"trailing full stops and blanks", {"dot.", "blank "}, "dot."},
+      {"a name of 255 bytes", {std::string(255, 'n')}, std::string(255, 'f')},
+      {"a name that is no valid UTF-8", {"\xff\xfe"}, "\x80.png"},
+      {"a path beyond 260 characters", std::vector<std::string>(30, "Default"), "index.html"},
+      {"a path beyond 4096 bytes", std::vector<std::string>(40, std::string(200, 'd')), "data"},
+  };
+  for (const Case& c : cases) {
+    int fd = open(book.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (const std::string& folder : c.folders) {
+      ASSERT_EQ(mkdirat(fd, folder.c_str(), 0755), 0) << c.what;
+      int next = openat(fd, folder.c_str(), O_RDONLY | O_DIRECTORY);
+      close(fd);
+      fd = next;
+      ASSERT_GE(fd, 0) << c.what;
+    }
+    int file = openat(fd, c.file.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0) << c.what;
+    close(file);
+    close(fd);
+  }
+
+  DeleteFolderTree(Windows(book));
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(book)));
+  EXPECT_TRUE(fs::exists(root / "MyCaChe"));
+}
+
+// Links in the tree are removed as links: nothing they lead to is touched.
+TEST_F(CacheFolders, DeleteRemovesLinksNotWhatTheyLeadTo) {
+  fs::path book = root / "MyCaChe" / "book1";
+  fs::path beside = root / "program";
+  fs::create_directories(book / "a");
+  fs::create_directories(beside / "Resources");
+  std::ofstream(beside / "Velquin.exe") << "program";
+  std::ofstream(beside / "Resources" / "config.dat") << "config";
+  fs::create_directory_symlink("..", book / "a" / "up");
+  fs::create_directory_symlink("up/..", book / "a" / "up2");
+  fs::create_directory_symlink("up2/../..", book / "a" / "up3");
+  fs::create_directory_symlink(beside, book / "program");
+  fs::create_symlink(beside / "Velquin.exe", book / "a" / "exe");
+
+  DeleteFolderTree(Windows(book));
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(book)));
+  EXPECT_EQ(testsupport::ReadWholeFile(beside / "Velquin.exe"), "program");
+  EXPECT_EQ(testsupport::ReadWholeFile(beside / "Resources" / "config.dat"), "config");
+  EXPECT_TRUE(fs::exists(root / "MyCaChe"));
 }

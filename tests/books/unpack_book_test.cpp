@@ -52,10 +52,10 @@ class UnpackThread : public ::testing::Test {
 
   // Runs an unpack of item download3 on its own thread and waits for its
   // end; the job as the thread left it.
-  UnpackJob Unpack() {
+  UnpackJob Unpack(const std::string& downloadPath = "/x/KJ_DowndLoads/by03.7z") {
     UnpackJob job;
     std::u16string folder = winapi::WindowsPath(program.string()) + u"\\";
-    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", "/x/KJ_DowndLoads/by03.7z", job));
+    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", downloadPath, job));
     job.result = -1;
     HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, &job, 0, nullptr);
     EXPECT_NE(thread, nullptr);
@@ -97,4 +97,26 @@ TEST_F(UnpackThread, ABusyUnpackLeavesTheJobAlone) {
   EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
   EXPECT_FALSE(g_unpackIdle);  // the working unpack's flag is left alone
   g_unpackIdle = true;
+}
+
+// aria2 keeps "\" in a saved name, so a package address can make the saved
+// name lead out of the download folder: such a package is not unpacked (nor
+// deleted: the job names no archive), and the unpack fails.
+TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFails) {
+  fs::path victim = program.parent_path() / ("victim " + std::to_string(getpid()) + ".7z");
+  fs::rename(archive, victim);  // a real package, where the name leads
+  for (const char* name : {"..\\..\\", "..\\", "sub\\", "Z:", "*"}) {
+    SCOPED_TRACE(name);
+    UnpackJob job = Unpack("/x/KJ_DowndLoads/" + (name + victim.filename().string()));
+    EXPECT_TRUE(job.archivePath.IsEmpty());
+    EXPECT_TRUE(job.unpacked);
+    EXPECT_NE(job.result, 0);
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
+    EXPECT_TRUE(g_unpackIdle);
+  }
+  UnpackJob job;
+  ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download3", "/x/KJ_DowndLoads/..", job));
+  EXPECT_TRUE(job.archivePath.IsEmpty());
+  fs::remove(victim);
 }

@@ -56,10 +56,10 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void AddLayerEnvironment() { ::testing::AddGlobalTestEnvironment(new LayerEnvironment); }
 
-bool PumpUntil(const std::function<bool()>& done, int deadlineMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+  auto limit = std::chrono::steady_clock::now() + deadline;
   while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (std::chrono::steady_clock::now() > limit) return false;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);

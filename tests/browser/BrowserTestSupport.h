@@ -7,12 +7,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "HangGuard.h"
 #include "LocalFileServer.h"
 #include "SimpleHandler.h"
 #include "include/cef_browser.h"
@@ -25,7 +27,8 @@ void AddLayerEnvironment();
 
 // Runs the calling thread's messages until done() holds; false when it did
 // not within the deadline (a hang guard, not a measurement).
-bool PumpUntil(const std::function<bool()>& done, int deadlineMs = 20000);
+bool PumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds deadline = testsupport::kHangGuard);
 
 struct Received {
   UINT message;

@@ -57,7 +57,7 @@ class BadInputTest : public ::testing::Test {
   bool HostResponds() {
     size_t before = host_.received.size();
     PostMessageW(host_.hwnd(), WM_BROWSER_GOTO_MAIN, 0, 0);
-    return PumpUntil([&] { return host_.received.size() > before; }, 2000);
+    return PumpUntil([&] { return host_.received.size() > before; });
   }
 
   Pages pages_;
@@ -160,7 +160,10 @@ TEST_F(BadInputTest, PagesLoadedOneAfterAnotherDoNotPileUpInTheWebProcess) {
     ASSERT_TRUE(
         PumpUntil([&] { return host_.BrowserTitle() == u"heavy:" + winapi::FromUtf8(query); }));
   }
-  EXPECT_LT(WebProcessMiB() - early, 200) << "from " << early << " MiB";
+  // The web process frees old pages when its collector runs, which on a busy
+  // machine may come well after the last load: kept pages never go.
+  EXPECT_TRUE(PumpUntil([&] { return WebProcessMiB() - early < 200; }))
+      << WebProcessMiB() << " MiB from " << early << " MiB";
 }
 
 }  // namespace

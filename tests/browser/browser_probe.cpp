@@ -55,7 +55,7 @@ int LoadPage(const std::string& folder, const std::string& url) {
   CefBrowserHost::CreateBrowser(info, client.get(), url, CefBrowserSettings(), context);
   {
     std::unique_lock<std::mutex> lock(client->mutex);
-    client->changed.wait_for(lock, std::chrono::seconds(20),
+    client->changed.wait_for(lock, testsupport::kHangGuard,
                              [&] { return client->title.rfind("cookies:", 0) == 0; });
     std::printf("title %s\n", client->title.c_str());
   }

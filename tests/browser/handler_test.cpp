@@ -207,7 +207,7 @@ TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
     Button(1, false);
     EXPECT_TRUE(PumpUntil([&] { return forwarded(WM_LBUTTONUP) > ups; }));
     SettleUiThread();
-    PumpUntil([] { return false; }, 100);  // lets late duplicates in
+    PumpUntil([] { return false; }, std::chrono::milliseconds(100));  // lets late duplicates in
     EXPECT_EQ(forwarded(WM_LBUTTONDOWN) - downs, forwarded(WM_LBUTTONUP) - ups);
     return forwarded(WM_LBUTTONDOWN) - downs;
   };

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 
 #include <windows.h>
 
+#include "HangGuard.h"
 #include "dui/UIManager.h"
 #include "dui/UIPresenter.h"
 
@@ -61,6 +63,14 @@ class DisplayClient {
       XSync(display_, False);
     }
     return !covered;
+  }
+
+  // Whether the window's X window is mapped at all (perhaps covered).
+  bool Mapped(HWND hwnd) {
+    Window window = DuiLib::DisplayWindowOf(hwnd);
+    XWindowAttributes attrs{};
+    return window && XGetWindowAttributes(display_, window, &attrs) &&
+           attrs.map_state != IsUnmapped;
   }
 
   // Moves the real pointer to a screen point and clicks the left button.
@@ -148,13 +158,13 @@ class DisplayClient {
 inline void RepeatInLoop(std::function<bool()> step) {
   static std::function<bool()> current;
   static UINT_PTR timer = 0;
-  static int ticks = 0;
+  static std::chrono::steady_clock::time_point limit;
   current = std::move(step);
-  ticks = 0;
+  limit = std::chrono::steady_clock::now() + testsupport::kHangGuard;
   timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
     if (!current) return;
     bool done = current();
-    if (!done && ++ticks > 500) {
+    if (!done && std::chrono::steady_clock::now() > limit) {
       ADD_FAILURE() << "the step inside the modal loop never completed";
       PostQuitMessage(1);
       done = true;

@@ -181,6 +181,28 @@ TEST_F(DisplayTest, AProgramsFirstWindowGoesOnTheDisplay) {
   EXPECT_EQ(DisplayWindowOf(hwnd), 0u);
 }
 
+TEST_F(DisplayTest, AShownWindowReachesTheScreenWithItsFirstFrame) {
+  // Shown and gone again before it drew anything (a program that quits on
+  // its way in): nothing blank ever appears.
+  SkinWindow gone(u"Menu.xml");
+  HWND first = gone.Create(nullptr, u"pMenu", WS_POPUP, 0);
+  ::ShowWindow(first, SW_SHOWNORMAL);
+  EXPECT_FALSE(client.Mapped(first));
+  DestroyWindow(first);
+
+  SkinWindow window(u"Menu.xml");
+  HWND hwnd = window.Create(nullptr, u"pMenu", WS_POPUP, 0);
+  bool shown = false;
+  dui_test::RepeatInLoop([&] {
+    if (!client.Viewable(hwnd)) return false;
+    shown = true;
+    window.Close(0);
+    return true;
+  });
+  window.ShowModal();
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(DisplayTest, DraggingTheCaptionBandMovesTheWindow) {
   SkinWindow window(u"signin.xml");
   HWND hwnd = window.Create(nullptr, u"pSignIn", WS_POPUP | WS_CLIPCHILDREN, 0);
@@ -196,7 +218,10 @@ TEST_F(DisplayTest, DraggingTheCaptionBandMovesTheWindow) {
                       POINT{before.left + 260, before.top + 150});
       return false;
     }
+    // The drag's events come in over several ticks: the step ends once the
+    // window stands where the drag left it (or the hang guard gives up).
     GetWindowRect(hwnd, &after);
+    if (after.left - before.left != 60 || after.top - before.top != 40) return false;
     window.Close(0);
     return true;
   });

@@ -1,12 +1,12 @@
 // The installed skins: each builds, holds every control the program looks
 // up, and draws; each is saved as a PNG under build/screenshots/headless.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <cairo.h>
 
 #include "dui/UIlib.h"
 #include "winapi/paths.h"
@@ -125,6 +125,63 @@ TEST(InstalledSkinsTest, GridButtonsLandInTheirOwnCells) {
       POINT mid{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
       EXPECT_EQ(pm.FindControl(mid), button) << k;
     }
+  }
+  CPaintManagerUI::SetResourcePath(u"");
+}
+
+TEST(InstalledSkinsTest, TheUnreadMarkStandsOutOnEveryEditionsHeader) {
+  // Each edition's header is saved with the mark under
+  // build/screenshots/headers; a good part of the mark must differ clearly
+  // from the header's colour around it.
+  std::string skins = std::string(DIST_DIR) + "/Resources/skins/";
+  std::string shots = std::string(SCREENSHOT_DIR) + "/headers/";
+  std::filesystem::create_directories(shots);
+  CPaintManagerUI::SetResourcePath(winapi::WindowsPath(skins).c_str());
+  for (const char* code : {"by", "hm", "dm", "bd"}) {
+    SCOPED_TRACE(code);
+    std::string file = std::string("mainui_") + code + ".xml";
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    pm.AttachDialog(
+        builder.Create(winapi::WindowsPath(skins + file).c_str(), nullptr, nullptr, &pm));
+    CControlUI* mark = pm.FindControl(u"redDot");
+    CControlUI* header = pm.FindControl(u"header");
+    ASSERT_NE(mark, nullptr);
+    ASSERT_NE(header, nullptr);
+    mark->SetVisible(true);
+    cairo_surface_t* frame = pm.Render(1180, 680);
+    const RECT& area = header->GetPos();
+    cairo_surface_t* strip = cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.right - area.left,
+                                                        area.bottom - area.top);
+    cairo_t* cr = cairo_create(strip);
+    cairo_set_source_surface(cr, frame, -area.left, -area.top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png = shots + "mainui_" + code + "_header.png";
+    EXPECT_EQ(cairo_surface_write_to_png(strip, png.c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(strip);
+
+    auto pixel = [&](int x, int y) {
+      return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(frame) +
+                                         y * cairo_image_surface_get_stride(frame))[x];
+    };
+    auto distance = [](uint32_t a, uint32_t b) {
+      int sum = 0;
+      for (int shift : {0, 8, 16})
+        sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+      return sum;
+    };
+    uint32_t background = pixel(area.left + 4, (area.top + area.bottom) / 2);
+    const RECT& rc = mark->GetPos();
+    int total = 0, clear = 0;
+    for (int y = rc.top; y < rc.bottom; ++y) {
+      for (int x = rc.left; x < rc.right; ++x) {
+        ++total;
+        clear += distance(pixel(x, y), background) > 150;
+      }
+    }
+    ASSERT_GT(total, 0);
+    EXPECT_GE(clear * 5, total) << clear << " of " << total << " pixels stand out";
   }
   CPaintManagerUI::SetResourcePath(u"");
 }

@@ -1,5 +1,6 @@
 // Windows of the framework over winapi, without a display: creation builds
 // the skin, posted input reaches controls, modal loops nest and end in turn.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,8 +8,6 @@
 #include <functional>
 #include <thread>
 #include <vector>
-
-#include <cairo.h>
 
 #include "TempFolder.h"
 #include "dui/UIlib.h"

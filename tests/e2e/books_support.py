@@ -2,12 +2,12 @@
 file (read, and written as an earlier run left it), aria2's view of a
 download, the grid's positions on screen and packages made on the spot."""
 
-import json
 import os
 import shutil
 import struct
 import subprocess
-import urllib.request
+
+from e2e_support import aria2, skins
 
 ITEM_STATES = {0: "NotDownloaded", 1: "Downloading", 2: "Paused", 3: "Downloaded",
                4: "Unpacked", 5: "Opened"}
@@ -54,28 +54,21 @@ def read_download_list(program_folder):
     return {"items": items, "slots": slots}
 
 
-def aria2_call(program_folder, method, *params):
+def aria2_call(folder, method, *params):
     """One JSON-RPC call to the client's aria2 (port and secret from its folder)."""
-    conf = os.path.join(program_folder, "Resources", "plugins", "binary", "aria2.conf")
-    settings = {}
-    with open(conf, encoding="utf-8") as f:
-        for line in f:
-            key, _, value = line.strip().partition("=")
-            settings[key] = value
-    body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
-                       "params": ["token:" + settings["rpc-secret"], *params]}).encode()
-    request = urllib.request.Request(f"http://127.0.0.1:{settings['rpc-listen-port']}/jsonrpc", body,
-                                     {"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=5) as reply:
-        return json.load(reply)["result"]
+    return aria2.call(folder, method, *params)
 
 
-# The main window's grid: four columns of 250 x 176 items, 12 apart, centred
-# under the 64-pixel header with 12 above; positions inside an item.
-GRID_LEFT, GRID_TOP, ITEM_STEP_X, ITEM_STEP_Y = 72, 76, 262, 188
-ITEM_POINTS = {"book": (125, 68), "waiting": (125, 68), "download_idle": (217, 154),
+# The main window's grid of four columns as the skin lays it out: the first
+# cover's corner, the steps to the next column and row, and positions inside
+# an item: the cover's centre (where the waiting mark shows too) and the
+# download button where the client places it, idle and busy.
+_FIRST, _RIGHT, _BELOW = (skins.rectangle("mainui_by.xml", "book%d" % k) for k in (1, 2, 5))
+GRID_LEFT, GRID_TOP = _FIRST[:2]
+ITEM_STEP_X, ITEM_STEP_Y = _RIGHT[0] - _FIRST[0], _BELOW[1] - _FIRST[1]
+_COVER = ((_FIRST[2] - _FIRST[0]) // 2, (_FIRST[3] - _FIRST[1]) // 2)
+ITEM_POINTS = {"book": _COVER, "waiting": _COVER, "download_idle": (217, 154),
                "download_busy": (177, 154)}
-CLOSE_BUTTON = (1154, 31)
 
 
 def grid_point(window_origin, k, control):

@@ -8,31 +8,26 @@ by title and drives them with real XTest input (xdotool). Screenshots go to
 build/screenshots/<area>/.
 """
 
-import faulthandler
 import json
 import os
-import queue
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
-import threading
 import time
-import unittest
-import urllib.request
 
-SOURCE_DIR = os.environ.get(
-    "VELQUIN_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
-BUILD_DIR = os.environ.get("VELQUIN_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
-DIST_DIR = os.path.join(BUILD_DIR, "dist")
-SCREENSHOT_DIR = os.path.join(BUILD_DIR, "screenshots")
-CAPTURE_TOOL = os.path.join(BUILD_DIR, "bin", "x11_capture")
-DEMO_SERVER = os.path.join(SOURCE_DIR, "tools", "demo-server", "server.py")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from velquin_e2e import aria2, capture, paths, program_folder, servers, skins, waits, windows  # noqa: E402,E501
+from velquin_e2e.servers import BASE_URL, HTTP_PORT, PUSH_PORT  # noqa: E402,F401
+from velquin_e2e.waits import wait_for  # noqa: E402,F401
+from velquin_e2e.windows import (DisplayTestCase, PrivateDisplay, click, press,  # noqa: E402,F401
+                                 require_display, type_text, wait_focus_handed_on,
+                                 wait_no_window, wait_window, xdotool)
 
-HTTP_PORT = 18080
-PUSH_PORT = 8888
-BASE_URL = "http://127.0.0.1:%d" % HTTP_PORT
+SOURCE_DIR = paths.SOURCE_DIR
+BUILD_DIR = paths.BUILD_DIR
+DIST_DIR = paths.DIST_DIR
+SCREENSHOT_DIR = paths.SCREENSHOT_DIR
+CAPTURE_TOOL = capture.CAPTURE_PROGRAM
 
 # Folder names that select each edition.
 EDITION_FOLDERS = {"by": "by", "hm": "hjshuxue", "dm": "bedshuxue", "bd": "tbdefa"}
@@ -40,261 +35,49 @@ EDITION_FOLDERS = {"by": "by", "hm": "hjshuxue", "dm": "bedshuxue", "bd": "tbdef
 # Demo users (tools/demo-server/data/users.json).
 TEACHER = ("teacher", "demo123")
 
-# Control centres in window coordinates, from the skins.
-SIGN_IN = {
-    "id": (210, 178), "password": (210, 234), "savePass": (70, 282), "directUse": (190, 282),
-    "sign": (210, 336), "regist": (88, 387), "getPasswd": (327, 387), "closebtn": (398, 22),
-}
-CONFIRM_BOX = {"confirm_btn": (226, 176), "cancel_btn": (334, 176), "closebtn": (378, 22)}
+# Control centres in window coordinates, as the skins lay them out.
+SIGN_IN = skins.layout("signin.xml", "id", "password", "savePass", "directUse", "sign", "regist",
+                       "getPasswd", "closebtn")
+CONFIRM_BOX = skins.layout("msg2.xml", "confirm_btn", "cancel_btn", "closebtn")
+# The main window (mainui_*.xml, the same for every edition) and its menu (Menu.xml).
+MAIN_WINDOW = skins.layout("mainui_by.xml", "closebtn", "function", "msg", "schoolName")
+MENU = skins.layout("Menu.xml", "help", "message", "exit")
 
-
-def wait_for(predicate, timeout=20.0, what="condition", interval=0.05):
-    """Polls predicate until it gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
-
-
-# A test that hangs past this is ended with every thread's stack printed.
-TEST_TIME_LIMIT = 240
-
-
-def require_display(test):
-    faulthandler.dump_traceback_later(TEST_TIME_LIMIT, exit=True)
-    test.addCleanup(faulthandler.cancel_dump_traceback_later)
-    if not os.environ.get("DISPLAY"):
-        test.skipTest("needs an X display (run under xvfb-run)")
-    if not shutil.which("xdotool"):
-        test.skipTest("needs xdotool")
-
-
-class PrivateDisplay:
-    """An Xvfb display of the test's own, so that no other test's window
-    lies over the client's when real input arrives. Sets DISPLAY for this
-    process (and so for the clients and xdotool) while it runs."""
-
-    def __init__(self):
-        self.process = None
-        self.previous = None
-
-    def start(self):
-        if not shutil.which("Xvfb"):
-            return self
-        # Two servers starting at once may reach for the same display number,
-        # and the loser gives none back: it is simply tried again.
-        for _ in range(3):
-            number = self._start_server()
-            if number:
-                self.previous = os.environ.get("DISPLAY")
-                os.environ["DISPLAY"] = ":" + number
-                return self
-        raise RuntimeError("no private Xvfb display could be started")
-
-    def _start_server(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            self.process.wait()
-            self.process = None
-        return number
-
-    def stop(self):
-        if not self.process:
-            return
-        if self.previous is None:
-            os.environ.pop("DISPLAY", None)
-        else:
-            os.environ["DISPLAY"] = self.previous
-        self.process.terminate()
-        self.process.wait()
-        self.process = None
-
-
-def xdotool(*args, check=True):
-    # A search can hang when a window goes away in the middle of it; it is
-    # given up and reported as nothing found, so a wait asks again.
-    try:
-        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                                timeout=10)
-    except subprocess.TimeoutExpired:
-        if check:
-            raise AssertionError("xdotool %s did not return" % " ".join(map(str, args)))
-        return ""
-    if check and result.returncode != 0:
-        raise AssertionError("xdotool %s failed: %s" % (" ".join(map(str, args)), result.stderr))
-    return result.stdout.strip()
-
-
-def visible_windows(title):
-    """X windows on the screen whose title is exactly title."""
-    out = xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False)
-    return [int(w) for w in out.split()] if out else []
-
-
-def wait_window(title, timeout=20.0):
-    return wait_for(lambda: (visible_windows(title) or [None])[-1], timeout,
-                    "a visible window titled %r" % title)
-
-
-def wait_no_window(title, timeout=20.0):
-    wait_for(lambda: not visible_windows(title), timeout, "no window titled %r" % title)
-
-
-def window_geometry(window):
-    out = xdotool("getwindowgeometry", "--shell", window)
-    values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
-
-
-def click(window, x, y):
-    """A real click at window coordinates."""
-    xdotool("mousemove", "--window", window, x, y)
-    xdotool("click", "1")
+visible_windows = windows.find_windows
+window_geometry = windows.geometry
 
 
 def click_control(window, layout, name):
     click(window, *layout[name])
 
 
-def type_text(text):
-    xdotool("type", "--delay", "15", "--", text)
+def screenshot(window, area, name, passing=False):
+    """Saves what a window shows as build/screenshots/<area>/<name>.png once
+    it has finished drawing (see capture.screenshot for a passing window)."""
+    return capture.screenshot(window, area, name, passing=passing)
 
 
-def press(key):
-    xdotool("key", key)
+DemoServer = servers.DemoServer
+
+# The background of the demo server's pages (tools/demo-server/data/pages/common.css).
+PAGE_COLOUR = "F4F7FB"
 
 
-def screenshot(window, area, name):
-    """Saves what a window shows as build/screenshots/<area>/<name>.png, once
-    two captures in a row agree (the window has finished drawing)."""
-    folder = os.path.join(SCREENSHOT_DIR, area)
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, name + ".png")
-    previous = [None]
-
-    def settled():
-        subprocess.run([CAPTURE_TOOL, str(window), path], check=True)
-        with open(path, "rb") as picture:
-            data = picture.read()
-        same = data == previous[0]
-        previous[0] = data
-        return same
-
-    wait_for(settled, 10, "window %s to finish drawing" % window, interval=0.1)
-    return path
+def wait_page(window, name):
+    """Waits until the page window shows its page (judged by the page's
+    background in the capture), then saves it as build/screenshots/e2e/<name>.png."""
+    return capture.wait_page_drawn(window, "e2e", name, PAGE_COLOUR)
 
 
-class DemoServer:
-    """The demo courseware server on its default ports, console on stdin."""
-
-    def __init__(self, *extra_args):
-        self.extra_args = list(extra_args)
-        self.process = None
-        self.log_file = None
-
-    def start(self):
-        self.log_file = tempfile.TemporaryFile()
-        self.process = subprocess.Popen(
-            [sys.executable, DEMO_SERVER, *self.extra_args], stdin=subprocess.PIPE,
-            stdout=subprocess.PIPE, stderr=self.log_file, text=True)
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read_lines, args=(self.process.stdout,), daemon=True).start()
-        try:
-            wait_for(self._ready, 60, "the demo server")
-        except AssertionError:
-            self.stop()
-            raise
-        return self
-
-    def _ready(self):
-        try:
-            line = self.lines.get(timeout=1.0)
-        except queue.Empty:
-            return False
-        if line is None:
-            self.process.wait()
-            raise AssertionError("the demo server ended: %s" % self.log())
-        return line.strip() == "ready"
-
-    def _read_lines(self, stdout):
-        for line in stdout:
-            self.lines.put(line)
-        self.lines.put(None)
-
-    def log(self):
-        self.log_file.seek(0)
-        return self.log_file.read().decode(errors="replace")
-
-    def console(self, command):
-        self.process.stdin.write(command + "\n")
-        self.process.stdin.flush()
-
-    def admin(self, path, method="POST", timeout=30):
-        body = b"" if method == "POST" else None
-        request = urllib.request.Request(BASE_URL + path, method=method, data=body)
-        with urllib.request.urlopen(request, timeout=timeout) as reply:
-            return reply.read().decode()
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        if self.process:
-            self.process.stdin.close()
-        self.process = None
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
-
-
-class ProgramFolder:
+class ProgramFolder(program_folder.ProgramFolder):
     """A copy of build/dist in a temporary folder named for the edition."""
 
     def __init__(self, name="by", parent_name=None):
-        self.root = tempfile.mkdtemp(prefix="velquin-e2e-")
-        base = os.path.join(self.root, parent_name) if parent_name else self.root
-        os.makedirs(base, exist_ok=True)
-        self.path = os.path.join(base, name)
-        shutil.copytree(DIST_DIR, self.path, symlinks=True)
+        super().__init__(name, parent_name)
         # The clients of this folder find each other's windows (and no
         # other test's) through a window registry of their own.
         self.runtime_dir = os.path.join(self.root, "runtime")
         os.mkdir(self.runtime_dir, 0o700)
-
-    def file(self, *parts):
-        return os.path.join(self.path, *parts)
-
-    def exists(self, *parts):
-        return os.path.exists(self.file(*parts))
-
-    def write_client_version(self, version):
-        """clientVer.dat: path[255], version[20], size[20], updates[20], UTF-16."""
-        def field(text, units):
-            data = text.encode("utf-16-le")[: (units - 1) * 2]
-            return data + b"\0" * (units * 2 - len(data))
-        with open(self.file("clientVer.dat"), "wb") as out:
-            out.write(field("", 255) + field(version, 20) + field("", 20) + field("", 20))
-
-    def remove(self):
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class Client:
@@ -322,7 +105,7 @@ class Client:
         self.error_file = open(self.debug_log.replace("debug-", "stderr-"), "w")
         return self.error_file
 
-    def wait_exit(self, timeout=30):
+    def wait_exit(self, timeout=waits.HANG_GUARD):
         return self.process.wait(timeout)
 
     def running(self):
@@ -351,21 +134,8 @@ class Client:
 
 def download_utilities(folder):
     """Process ids of the aria2c.exe processes started from this program
-    folder (their command line names its files)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/comm" % entry) as comm:
-                name = comm.read().strip()
-            with open("/proc/%s/cmdline" % entry, "rb") as cmdline:
-                arguments = cmdline.read().decode(errors="replace")
-        except OSError:
-            continue
-        if name == "aria2c.exe" and folder.path + "/" in arguments:
-            found.append(int(entry))
-    return found
+    folder's client engine."""
+    return aria2.processes_of(folder)
 
 
 def end_download_utilities(folder):
@@ -423,7 +193,7 @@ def sign_in(window, user, password, save_password=False, automatic=False):
     click_control(window, SIGN_IN, "sign")
 
 
-class ClientTestCase(unittest.TestCase):
+class ClientTestCase(DisplayTestCase):
     """A test with a display, the demo server for the whole class, and a
     fresh program folder per test."""
 
@@ -432,13 +202,13 @@ class ClientTestCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.display = PrivateDisplay().start()
-        cls.server = DemoServer(*cls.server_args).start()
+        super().setUpClass()
+        cls.server = DemoServer(*cls.server_args)
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
-        cls.display.stop()
+        super().tearDownClass()
 
     def setUp(self):
         require_display(self)
@@ -455,12 +225,6 @@ class ClientTestCase(unittest.TestCase):
         client = Client(self.folder, **kwargs).start()
         self.clients.append(client)
         return client
-
-
-# The main window (mainui_*.xml) and its menu (Menu.xml).
-MAIN_WINDOW = {"closebtn": (1154, 32), "function": (945, 660), "msg": (1076, 32),
-               "schoolName": (150, 32)}
-MENU = {"help": (75, 16), "message": (75, 47), "exit": (75, 79)}
 
 
 def user_record_fields(folder):

@@ -5,11 +5,10 @@ import http.server
 import os
 import socketserver
 import threading
-import unittest
 
-from e2e_support import (CONFIRM_BOX, HTTP_PORT, MAIN_WINDOW, SIGN_IN, TEACHER, Client,
-                         ClientTestCase, PrivateDisplay, ProgramFolder, click_control,
-                         require_display, screenshot, sign_in, user_record_fields,
+from e2e_support import (CONFIRM_BOX, Client, ClientTestCase, HTTP_PORT, MAIN_WINDOW,
+                         DisplayTestCase, ProgramFolder, SIGN_IN, TEACHER, click_control,
+                         require_display, screenshot, servers, sign_in, user_record_fields,
                          visible_windows, wait_no_window, wait_window)
 
 HTML_ERROR = b"<html><head><title>500</title></head><body>Internal Server Error</body></html>"
@@ -54,22 +53,14 @@ class BadHandler(http.server.BaseHTTPRequestHandler):
     do_POST = answer
 
 
-class BadServerTest(unittest.TestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.display = PrivateDisplay().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.stop()
+class BadServerTest(DisplayTestCase):
 
     def setUp(self):
         require_display(self)
 
     def run_server(self, reply):
         server = BadServer(reply)
-        thread = threading.Thread(target=server.serve_forever, daemon=True)
+        thread = threading.Thread(target=servers.serve_promptly, args=(server,), daemon=True)
         thread.start()
 
         def stop():
@@ -100,7 +91,7 @@ class BadServerTest(unittest.TestCase):
         self.assertEqual(visible_windows("pSignIn"), [window])
         self.assertFalse(folder.exists("userCfg.dat"))
         click_control(window, SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_a_server_that_never_answers_leaves_the_client_usable_after_the_time_outs(self):
         self.run_server(None)
@@ -110,12 +101,12 @@ class BadServerTest(unittest.TestCase):
         self.addCleanup(client.stop)
         # The probe times out at start (no update check), and again at the
         # click: the toast says the network is not available.
-        window = wait_window("pSignIn", 60)
+        window = wait_window("pSignIn")
         sign_in(window, *TEACHER)
-        wait_window("notice", 60)
+        wait_window("notice")
         wait_no_window("notice")
         click_control(window, SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
 
 class DamagedFilesTest(ClientTestCase):
@@ -134,7 +125,7 @@ class DamagedFilesTest(ClientTestCase):
                 client = self.start_client()
                 sign_in(wait_window("pSignIn"), *TEACHER, save_password=True)
                 click_control(wait_window("pMainUi"), MAIN_WINDOW, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
+                self.assertEqual(client.wait_exit(), 0)
                 if name == "clientVer.dat":
                     self.folder.write_client_version("1.0.0")
                 with open(self.folder.file(name), "r+b") as damaged:
@@ -146,7 +137,7 @@ class DamagedFilesTest(ClientTestCase):
                 sign_in(window, *TEACHER)
                 main = wait_window("pMainUi")
                 click_control(main, MAIN_WINDOW, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
+                self.assertEqual(client.wait_exit(), 0)
                 self.assertEqual(user_record_fields(self.folder)[0], "teacher")
                 if name == "clientVer.dat":
                     os.remove(self.folder.file(name))
@@ -160,5 +151,5 @@ class AwkwardCredentialsTest(ClientTestCase):
         main = wait_window("pMainUi")
         screenshot(main, "e2e", "main_awkward_credentials")
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(user_record_fields(self.folder)[0], "张老师")

@@ -30,19 +30,19 @@ class BookTestCase(e2e.ClientTestCase):
 
     def open_main_window(self, **client_options):
         self.client = self.start_client(**client_options)
-        self.window = e2e.wait_window("pMainUi", 60)
+        self.window = e2e.wait_window("pMainUi")
         self.origin = e2e.window_geometry(self.window)[:2]
-        e2e.wait_for(self.aria2_answers, 30, "the client's aria2")
+        e2e.wait_for(self.aria2_answers, what="the client's aria2")
 
     def aria2_answers(self):
         try:
-            return books.aria2_call(self.folder.path, "aria2.getVersion")
+            return books.aria2_call(self.folder, "aria2.getVersion")
         except OSError:
             return None
 
     def aria2_status(self, gid):
         try:
-            return books.aria2_call(self.folder.path, "aria2.tellStatus", gid, ["status", "connections"])
+            return books.aria2_call(self.folder, "aria2.tellStatus", gid, ["status", "connections"])
         except OSError:
             return {}
 
@@ -75,22 +75,31 @@ class BookTestCase(e2e.ClientTestCase):
         """The gid of item k once aria2 fetches it. (aria2 counts a package
         smaller than one piece as done only at its end.)"""
         gid = e2e.wait_for(lambda: self.item(k).get("state") == "Downloading" and
-                           self.item(k)["gid"] != "error" and self.item(k)["gid"], 30,
-                           f"the download of book {k} to start")
-        e2e.wait_for(lambda: self.aria2_status(gid).get("status") == "active", 30,
-                     f"aria2 fetching book {k}")
+                           self.item(k)["gid"] != "error" and self.item(k)["gid"],
+                           what=f"the download of book {k} to start")
+        e2e.wait_for(lambda: self.aria2_status(gid).get("status") == "active",
+                     what=f"aria2 fetching book {k}")
         return gid
 
     def downloaded_files(self):
         folder = self.folder.file("KJ_DowndLoads")
         return os.listdir(folder) if os.path.isdir(folder) else []
 
+    def download_fails_and_is_told(self, k):
+        """Starts book k's download and waits for its unpack to fail: the
+        toast, the item back to be fetched again, no cached folder."""
+        self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
+                         f"the download of book {k}")
+        e2e.wait_window("notice", 60)  # the toast that tells of the failure
+        e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", 30, "the item back")
+        self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
+
     def close_main_window(self):
         """The close button: the client saves its list and shuts aria2 down."""
         for _ in range(3):
             e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
             try:
-                return self.client.wait_exit(30)
+                return self.client.wait_exit()
             except subprocess.TimeoutExpired:
                 pass
         raise AssertionError("the client did not close")
@@ -107,13 +116,13 @@ class BookDownloadTest(BookTestCase):
         # The button shows "暂停" while the book downloads.
         self.click_until(1, "download_busy", lambda: self.aria2_status(gid).get("status") == "paused",
                          "the pause in aria2")
-        e2e.wait_for(lambda: self.aria2_status(gid).get("connections") == "0", 30, "the pause to settle")
+        e2e.wait_for(lambda: self.aria2_status(gid).get("connections") == "0", what="the pause to settle")
         e2e.screenshot(self.window, AREA, "download-paused")
 
         self.click_until(1, "waiting", lambda: self.aria2_status(gid).get("status") != "paused",
                          "the resume in aria2")
         self.server.admin("/admin/package-rate?bytesPerSecond=0")
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the unpacked book")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the unpacked book")
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
         self.assertFalse(self.folder.exists("KJ_DowndLoads", "by01.7z"))
         self.assertEqual(self.aria2_status(gid)["status"], "complete")
@@ -129,28 +138,32 @@ class BookDownloadTest(BookTestCase):
                          "download 2")
         second = self.started_download(2)
         self.assertEqual(self.aria2_status(first)["status"], "paused")
-        e2e.wait_for(lambda: self.aria2_status(first).get("connections") == "0", 30,
-                     "the pause to settle")
+        e2e.wait_for(lambda: self.aria2_status(first).get("connections") == "0",
+                     what="the pause to settle")
 
         self.close_main_window()
         self.assertEqual(self.item(1)["state"], "Paused")
         self.assertEqual(self.item(2)["state"], "Paused")  # shut-down pauses the running one
 
         self.open_main_window()
-        stored = e2e.wait_for(lambda: self.aria2_status(second), 30, "aria2 with its session")
+        stored = e2e.wait_for(lambda: self.aria2_status(second), what="aria2 with its session")
         self.assertEqual(stored["status"], "paused")
         self.server.admin("/admin/package-rate?bytesPerSecond=0")
         self.click_until(2, "waiting", lambda: self.aria2_status(second).get("status") != "paused",
                          "the resume of book 2")
-        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", 60, "book 2 unpacked")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", what="book 2 unpacked")
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book2")))
         self.assertEqual(self.aria2_status(first)["status"], "paused")
         self.assertEqual(self.item(1)["state"], "Paused")
 
 
-# The book page's bridge buttons, in screen coordinates of the full-screen viewer.
+# The book page's bridge buttons, in screen coordinates of the full-screen
+# viewer, the row they stand in (x, y, width, height) and the page's
+# background colour (the demo book's style.css).
 PAGE_BUTTONS = {"callClientBrowser": (99, 463), "callLocalBrowser": (239, 463),
                 "gotoMainFrm": (380, 463), "closeWindow": (479, 463)}
+BUTTON_ROW = (60, 448, 480, 30)
+PAGE_BACKGROUND = "FFFAF0"
 
 
 class BookViewerTest(BookTestCase):
@@ -170,10 +183,22 @@ class BookViewerTest(BookTestCase):
                "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CURRENT_DESKTOP": "X-Generic"}
         return env, records
 
-    def open_book(self):
+    def open_book(self, name):
+        """Opens book 1 and waits until its page is drawn: the page's
+        background fills most of the screen and its buttons stand in their
+        row. The page's scripts come before its body, so its buttons work
+        from then on."""
         self.click_item(1, "book")
-        viewer = e2e.wait_window("BookBrowser", 60)
-        e2e.wait_for(lambda: e2e.window_geometry(viewer) == (0, 0, 1920, 1080), 30, "a full screen")
+        viewer = e2e.wait_window("BookBrowser")
+        e2e.wait_for(lambda: e2e.window_geometry(viewer) == (0, 0, 1920, 1080), what="a full screen")
+        path = e2e.capture.screenshot_path(AREA, name)
+
+        def drawn():
+            page = e2e.capture.capture(viewer, path, PAGE_BACKGROUND) or 0
+            buttons = e2e.capture.capture(viewer, path, PAGE_BACKGROUND, BUTTON_ROW, others=True) or 0
+            return page > 1920 * 1080 // 2 and buttons > 2000
+        e2e.wait_for(drawn, what="the book's page drawn")
+        e2e.screenshot(viewer, AREA, name)
         return viewer
 
     def press_page_button(self, name):
@@ -184,19 +209,13 @@ class BookViewerTest(BookTestCase):
         self.open_main_window(env=env)
         self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
                          "download 1")
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
 
-        viewer = self.open_book()
-        for _ in range(6):  # the page's buttons answer once it has loaded
-            self.press_page_button("callLocalBrowser")
-            try:
-                e2e.wait_for(lambda: e2e.read_records(records), 5, "the default browser")
-                break
-            except AssertionError:
-                pass
-        e2e.screenshot(viewer, AREA, "book-open")
+        self.open_book("book-open")
+        self.press_page_button("callLocalBrowser")
+        e2e.wait_for(lambda: e2e.read_records(records), what="the default browser")
         self.press_page_button("callClientBrowser")
-        e2e.wait_for(lambda: len(e2e.read_records(records)) == 2, 30, "the default browser again")
+        e2e.wait_for(lambda: len(e2e.read_records(records)) == 2, what="the default browser again")
         local, course = (start["argv"] for start in e2e.read_records(records))
         self.assertEqual(local, [e2e.BASE_URL + "/books/by01/index.html"])
         self.assertEqual(len(course), 1)
@@ -205,13 +224,13 @@ class BookViewerTest(BookTestCase):
         self.assertTrue(course[0].endswith("&courseInfo=course-by01-1"), course)
 
         self.press_page_button("closeWindow")
-        e2e.wait_no_window("BookBrowser", 30)
+        e2e.wait_no_window("BookBrowser")
         e2e.wait_window("pMainUi")
         self.assertEqual(self.item(1)["state"], "Unpacked")  # "Opened" is kept by the next save
 
-        self.open_book()
+        self.open_book("book-open-again")
         self.press_page_button("gotoMainFrm")
-        e2e.wait_no_window("BookBrowser", 30)
+        e2e.wait_no_window("BookBrowser")
         e2e.wait_window("pMainUi")
 
 
@@ -223,18 +242,18 @@ class BookUpdateTest(BookTestCase):
         self.open_main_window()
         self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
                          "download 1")
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
         self.assertEqual(self.slot(1)["version"], "1.0.1")
         first_gid = self.item(1)["gid"]
 
         self.server.admin("/admin/book-version?book=by01&version=1.0.9")
         self.click_item(1, "book")
-        box = e2e.wait_window("msgwnd2", 30)  # "发现内容更新，建议重新缓存本地内容，点击确定后开始更新。"
+        box = e2e.wait_window("msgwnd2")  # "发现内容更新，建议重新缓存本地内容，点击确定后开始更新。"
         e2e.screenshot(box, AREA, "update-offered")
         e2e.click_control(box, e2e.CONFIRM_BOX, "confirm_btn")
-        e2e.wait_for(lambda: self.item(1).get("gid") not in (None, first_gid), 30, "the new download")
+        e2e.wait_for(lambda: self.item(1).get("gid") not in (None, first_gid), what="the new download")
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked" and
-                     self.slot(1)["version"] == "1.0.9", 60, "the new version in its slot")
+                     self.slot(1)["version"] == "1.0.9", what="the new version in its slot")
         self.assertFalse(self.slot(1)["updateAvailable"])
         self.assertFalse(e2e.visible_windows("BookBrowser"))
 
@@ -250,12 +269,8 @@ class BadPackageTest(BookTestCase):
         self.open_main_window()
         for k in (3, 4):
             with self.subTest(book=k):
-                self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
-                                 f"the download of book {k}")
-                e2e.wait_window("notice", 30)  # the toast that tells of the failure
-                e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", 30, "the item back")
-                e2e.wait_for(lambda: not self.downloaded_files(), 30, "the bad package deleted")
-                self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
+                self.download_fails_and_is_told(k)
+                e2e.wait_for(lambda: not self.downloaded_files(), what="the bad package deleted")
                 e2e.wait_no_window("notice")
         self.assertFalse(self.folder.exists("MyCaChe", "escaped.html"))
         self.assertFalse(self.folder.exists("escaped.html"))
@@ -281,7 +296,7 @@ class BadPackageAddressTest(BookTestCase):
         self.open_main_window()
         self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
                          "download 1")
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
         for k, fault, shown in BAD_ADDRESSES:
             with self.subTest(fault=fault):
                 self.server.admin(f"/admin/package-fault?book=by0{k}&fault={fault}")
@@ -290,12 +305,12 @@ class BadPackageAddressTest(BookTestCase):
                                  f"the download of book {k}")
                 gid = self.item(k)["gid"]
                 if shown == "NotDownloaded":
-                    e2e.wait_window("notice", 30)  # the toast that tells of the failure
+                    e2e.wait_window("notice")  # the toast that tells of the failure
                     e2e.wait_no_window("notice")
                 else:
-                    e2e.wait_for(lambda: self.aria2_status(gid).get("status") == "error", 30,
-                                 f"aria2 giving up book {k}")
-                e2e.wait_for(lambda: self.item(k).get("state") == shown, 30, f"book {k} {shown}")
+                    e2e.wait_for(lambda: self.aria2_status(gid).get("status") == "error",
+                                 what=f"aria2 giving up book {k}")
+                e2e.wait_for(lambda: self.item(k).get("state") == shown, what=f"book {k} {shown}")
                 if fault == "unnamed":
                     self.assertEqual(self.item(k)["url"], held_url)
                 self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
@@ -309,7 +324,7 @@ class DownloaderGoneTest(BookTestCase):
         self.open_main_window()
         self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
                          "download 1")
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 60, "the cached book")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
         self.send_packages_in("by02", 60)
         self.click_until(2, "download_idle", lambda: self.item(2).get("gid", "error") != "error",
                          "download 2")
@@ -317,7 +332,7 @@ class DownloaderGoneTest(BookTestCase):
 
         for pid in e2e.download_utilities(self.folder):
             os.kill(pid, signal.SIGKILL)
-        e2e.wait_for(lambda: self.aria2_answers() is None, 30, "aria2 gone")
+        e2e.wait_for(lambda: self.aria2_answers() is None, what="aria2 gone")
         self.assertTrue(self.client.running())
         self.assertEqual(self.item(2)["state"], "Downloading")
         self.close_main_window()

@@ -1,14 +1,14 @@
 """The main window's menu, the help and information windows it opens, and
 the notice behind the mail button with its red dot."""
 
-from e2e_support import (MAIN_WINDOW, MENU, TEACHER, ClientTestCase, click, click_control, press,
-                         screenshot, sign_in, visible_windows, wait_no_window, wait_window,
+from e2e_support import (ClientTestCase, MAIN_WINDOW, MENU, TEACHER, click, click_control, press,
+                         screenshot, sign_in, skins, visible_windows, wait_no_window, wait_window,
                          window_geometry, xdotool)
 
-# The close button of the help and information windows (both 540 wide), and
-# of the message window that shows the notice (520 wide).
-SMALL_WINDOW_CLOSE = (518, 22)
-MESSAGE_WINDOW_CLOSE = (498, 22)
+# The close button of the help and information windows (help.xml and
+# info.xml lay it out alike), and of the message window that shows the notice.
+SMALL_WINDOW_CLOSE = skins.centre("help.xml", "closebtn")
+MESSAGE_WINDOW_CLOSE = skins.centre("msg.xml", "closebtn")
 # The read flag of the notice file: after the title (20 UTF-16 units), the
 # id (20) and the content (1024).
 NOTICE_READ_FLAG_OFFSET = (20 + 20 + 1024) * 2
@@ -73,7 +73,7 @@ class MenuWindowsTest(ClientTestCase):
                 wait_no_window(title)
         self.assertTrue(client.running())
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_a_quick_double_click_on_an_item_opens_one_window(self):
         client, main = self.signed_in()
@@ -91,7 +91,7 @@ class MenuWindowsTest(ClientTestCase):
         click(main, 400, 660)  # elsewhere: the menu goes
         wait_no_window("pMenu")
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_reading_the_notice_takes_the_red_dot_away_for_good(self):
         client = self.start_client()
@@ -109,7 +109,7 @@ class MenuWindowsTest(ClientTestCase):
         read = main_window_picture(main, "main_notice_read")
         self.assertNotEqual(read, unread)
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
         # The next start signs in by itself and shows the notice as read.
         client = self.start_client()
@@ -117,7 +117,7 @@ class MenuWindowsTest(ClientTestCase):
         self.assertEqual(main_window_picture(main, "main_notice_read_after_restart"), read)
         self.assertEqual(notice_read_flag(self.folder, "teacher"), "1")
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -1,13 +1,12 @@
 """The page window: the server's registration, forgotten-password and school
 pages, what their bridge calls do, and dragging the window by its top band."""
 
-import os
 import re
 import urllib.request
 
-from e2e_support import (BASE_URL, MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click, click_control,
-                         press, screenshot, sign_in, type_text, wait_for, wait_no_window, wait_window,
-                         window_geometry, xdotool)
+from e2e_support import (BASE_URL, ClientTestCase, MAIN_WINDOW, SIGN_IN, TEACHER, click,
+                         click_control, press, screenshot, sign_in, type_text, wait_focus_handed_on,
+                         wait_for, wait_no_window, wait_page, wait_window, window_geometry, xdotool)
 
 # A point of the page window on the page's empty background, below its form.
 PAGE_BACKGROUND = (700, 560)
@@ -22,15 +21,14 @@ class PageWindowTest(ClientTestCase):
         is drawn and saves it as build/screenshots/e2e/<name>.png."""
         click_control(window, layout, control)
         page = wait_window("MyBrowser")
-        wait_for(lambda: path in self.server.log(), 20, "the page %s" % path)
-        # An empty view saves as a few kilobytes, a page with text as many more.
-        wait_for(lambda: os.path.getsize(screenshot(page, "e2e", name)) > 8000, 20,
-                 "the page to be drawn")
+        wait_for(lambda: path in self.server.log(), what="the page %s" % path)
+        wait_page(page, name)
         return page
 
     def focus_page(self, page):
         """Gives the page the keyboard focus: Tab then walks its controls."""
         click(page, *PAGE_BACKGROUND)
+        wait_focus_handed_on(page)
 
     def test_registration_fills_the_sign_in_fields_and_closes_the_window(self):
         client = self.start_client()
@@ -51,7 +49,7 @@ class PageWindowTest(ClientTestCase):
         click_control(sign_in_window, SIGN_IN, "sign")
         main = wait_window("pMainUi")
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_forgotten_password_page_closes_itself_in_its_own_cache_folder(self):
         client = self.start_client()
@@ -84,14 +82,14 @@ class PageWindowTest(ClientTestCase):
         wait_no_window("MyBrowser")
         # The user's school picture is the chosen school's now, and shown.
         picture = self.folder.file("Resources", "skins", "pictures", "teacher.jpg")
-        wait_for(lambda: read_file(picture) == fetch(new_picture_url[len(BASE_URL):]), 20,
-                 "the new school picture")
+        wait_for(lambda: read_file(picture) == fetch(new_picture_url[len(BASE_URL):]),
+                 what="the new school picture")
         after = wait_for(lambda: differs(screenshot(main, "e2e", "main_after_school_change"), before),
                          20, "the main window to show the new school")
         self.assertTrue(after)
         self.assertIn("setSchool.action?userId=1001&schoolId=s2", self.server.log())
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_window_is_dragged_by_its_top_band_only(self):
         self.start_client()
@@ -102,14 +100,14 @@ class PageWindowTest(ClientTestCase):
         x0, y0, _, _ = window_geometry(page)
 
         drag(page, (50, 10), (100, 20))
-        wait_for(lambda: window_geometry(page)[:2] == (x0 + 100, y0 + 20), 10,
-                 "the window to follow the drag")
+        wait_for(lambda: window_geometry(page)[:2] == (x0 + 100, y0 + 20),
+                 what="the window to follow the drag")
         # A press below the band and moves that stay below it leave it
         # alone; the drag after it shows where the window stands.
         drag(page, (50, 50), (100, 20))
         drag(page, (50, 10), (10, 0), steps=2)
-        wait_for(lambda: window_geometry(page)[:2] == (x0 + 110, y0 + 20), 10,
-                 "the window to follow only the drags in the band")
+        wait_for(lambda: window_geometry(page)[:2] == (x0 + 110, y0 + 20),
+                 what="the window to follow only the drags in the band")
         screenshot(page, "e2e", "page_window_dragged")
 
 

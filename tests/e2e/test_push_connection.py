@@ -24,7 +24,7 @@ class UnreachablePushServiceTest(ClientTestCase):
         box = wait_window("msgwnd2")
         screenshot(box, "e2e", "push_unreachable")
         click_control(box, CONFIRM_BOX, "confirm_btn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
 
 class PushConnectionEndTest(ClientTestCase):
@@ -34,12 +34,12 @@ class PushConnectionEndTest(ClientTestCase):
         sign_in(wait_window("pSignIn"), *TEACHER)
         main = wait_window("pMainUi")
         sessions = lambda: json.loads(self.server.admin("/admin/push-sessions", method="GET"))
-        wait_for(sessions, 20, "the push login")
+        wait_for(sessions, what="the push login")
         started = time.monotonic()
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         print("client ended %.0f ms after the close click" % ((time.monotonic() - started) * 1000))
-        wait_for(lambda: not sessions(), 20, "the push session to end")
+        wait_for(lambda: not sessions(), what="the push session to end")
 
 
 class HostilePushService:
@@ -106,7 +106,7 @@ class HostilePushServiceTest(ClientTestCase):
         client = self.start_client()
         sign_in(wait_window("pSignIn"), *TEACHER)
         main = wait_window("pMainUi")
-        wait_for(lambda: service.login_count() == 1, 20, "the push login")
+        wait_for(lambda: service.login_count() == 1, what="the push login")
         self.assertTrue(service.logins[0].startswith(
             b'{"command":"login","msg":{"userId":"1001","name":"teacher"}}_$$\n\0'))
 
@@ -115,7 +115,7 @@ class HostilePushServiceTest(ClientTestCase):
         service.send(b'{"command":"logout","pad":"' + b"x" * (1 << 20) + b'"}')  # 1 MB
         service.send(b'{"command":"lo')                             # cut off mid-message...
         service.close_newest()                                      # ...by a closed connection
-        wait_for(lambda: service.login_count() == 2, 20, "the client to connect again")
+        wait_for(lambda: service.login_count() == 2, what="the client to connect again")
         screenshot(main, "e2e", "main_after_hostile_push")
         self.assertTrue(client.running())
         self.assertEqual(service.logins[1], service.logins[0])
@@ -124,7 +124,7 @@ class HostilePushServiceTest(ClientTestCase):
         service.send(b'{"command":"logout"}')
         box = wait_window("msgwnd2")
         click_control(box, CONFIRM_BOX, "confirm_btn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -3,9 +3,9 @@ automatic sign-in and the registration page."""
 
 import os
 
-from e2e_support import (MAIN_WINDOW, SIGN_IN, TEACHER, ClientTestCase, click_control, press,
+from e2e_support import (ClientTestCase, MAIN_WINDOW, SIGN_IN, TEACHER, click_control, press,
                          replace_text, screenshot, sign_in, type_text, user_record_fields,
-                         visible_windows, wait_for, wait_no_window, wait_window,
+                         visible_windows, wait_for, wait_no_window, wait_page, wait_window,
                          write_plain_user_record)
 
 
@@ -20,7 +20,7 @@ class SignInTest(ClientTestCase):
         wait_no_window("pSignIn")
         screenshot(main, "e2e", "main_by")
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         # Signed in with both boxes unticked: the record is still written,
         # with the password protected.
         name, password, save_pass, direct_use = user_record_fields(self.folder)[:4]
@@ -41,33 +41,34 @@ class SignInTest(ClientTestCase):
             with self.subTest(label):
                 sign_in(window, user, password)
                 toast = wait_window("notice")
-                screenshot(toast, "e2e", "sign_in_refused_" + label.replace(" ", "_"))
+                screenshot(toast, "e2e", "sign_in_refused_" + label.replace(" ", "_"),
+                           passing=True)
                 wait_no_window("notice")
                 self.assertEqual(visible_windows("pSignIn"), [window])
                 self.assertFalse(self.folder.exists("userCfg.dat"))
                 # Empty the fields for the next case.
                 click_control(window, SIGN_IN, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
+                self.assertEqual(client.wait_exit(), 0)
                 client = self.start_client()
                 window = wait_window("pSignIn")
         click_control(window, SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_remembered_automatic_sign_in_skips_the_window_at_the_next_start(self):
         client = self.start_client()
         sign_in(wait_window("pSignIn"), *TEACHER, save_password=True, automatic=True)
         click_control(wait_window("pMainUi"), MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(user_record_fields(self.folder)[2:4], ["true", "true"])
         self.assertEqual(os.stat(self.folder.file("userCfg.dat")).st_size, 4160)
 
         client = self.start_client()
         seen_sign_in = []
         main = wait_for(lambda: seen_sign_in.extend(visible_windows("pSignIn")) or
-                        (visible_windows("pMainUi") or [None])[0], 30, "the main window")
+                        (visible_windows("pMainUi") or [None])[0], what="the main window")
         self.assertEqual(seen_sign_in, [])
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_a_remembered_user_that_no_longer_signs_in_gets_the_sign_in_window(self):
         cases = [
@@ -81,7 +82,7 @@ class SignInTest(ClientTestCase):
                 window = wait_window("pSignIn")
                 self.assertEqual(visible_windows("pMainUi"), [])
                 click_control(window, SIGN_IN, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
+                self.assertEqual(client.wait_exit(), 0)
 
     def test_escape_leaves_the_window_and_the_fields_keep_their_keys(self):
         client = self.start_client()
@@ -95,13 +96,13 @@ class SignInTest(ClientTestCase):
         replace_text(window, SIGN_IN, "password", TEACHER[1])
         click_control(window, SIGN_IN, "sign")
         click_control(wait_window("pMainUi"), MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
     def test_blanks_around_the_name_are_trimmed(self):
         client = self.start_client()
         sign_in(wait_window("pSignIn"), "  teacher  ", TEACHER[1])
         click_control(wait_window("pMainUi"), MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(user_record_fields(self.folder)[0], "teacher")
 
 
@@ -115,19 +116,17 @@ class RegistrationTest(ClientTestCase):
         window = wait_window("pSignIn")
         click_control(window, SIGN_IN, "regist")
         page = wait_window("MyBrowser")
-        # The page is ready for input once it has fetched its script.
-        wait_for(lambda: "/pages/bridge.js" in self.server.log(), 30, "the registration page")
-        screenshot(page, "e2e", "page_window_register")
+        wait_page(page, "page_window_register")
         click_control(page, self.PAGE, "name")
         type_text("newteacher")
         click_control(page, self.PAGE, "password")
         type_text("pw 1+&")
         click_control(page, self.PAGE, "register")
-        wait_no_window("MyBrowser", 30)
+        wait_no_window("MyBrowser")
         screenshot(window, "e2e", "sign_in_after_registration")
         # The fields hold the new user; signing in needs only the click.
         click_control(window, SIGN_IN, "sign")
         main = wait_window("pMainUi")
         click_control(main, MAIN_WINDOW, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(user_record_fields(self.folder)[0], "newteacher")

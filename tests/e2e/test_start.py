@@ -22,18 +22,18 @@ class SingleInstanceTest(ClientTestCase):
         first = self.start_client()
         sign_in_window = wait_window("pSignIn")
         second = self.start_client()
-        self.assertEqual(second.wait_exit(30), 0)
+        self.assertEqual(second.wait_exit(), 0)
         self.assertEqual(visible_windows("pSignIn"), [sign_in_window])
         self.assertTrue(first.running())
         click_control(sign_in_window, SIGN_IN, "closebtn")
-        self.assertEqual(first.wait_exit(30), 0)
+        self.assertEqual(first.wait_exit(), 0)
 
 
 class BrowserSubProcessTest(ClientTestCase):
 
     def test_a_browser_sub_process_returns_at_once_without_windows_or_aria2(self):
         client = self.start_client(args=["--type=renderer"])
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(visible_windows("pSignIn"), [])
         self.assertEqual(download_utilities(self.folder), [])
 
@@ -51,11 +51,11 @@ class StrayDownloadUtilityTest(ClientTestCase):
             self.addCleanup(strays[name].kill)
         client = self.start_client()
         wait_window("pSignIn")
-        wait_for(lambda: not process_alive(strays["aria2c.exe"]), 10, "the stray aria2c.exe to end")
+        wait_for(lambda: not process_alive(strays["aria2c.exe"]), what="the stray aria2c.exe to end")
         for name in ("Aria2c.exe", "aria2c.EXE", "aria2c"):
             self.assertTrue(process_alive(strays[name]), name)
         click_control(visible_windows("pSignIn")[0], SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
 
 class UpdateOfferTest(ClientTestCase):
@@ -76,9 +76,9 @@ class UpdateOfferTest(ClientTestCase):
         screenshot(box, "e2e", "update_offer")
         self.assertEqual(visible_windows("pSignIn"), [])
         click_control(box, CONFIRM_BOX, "confirm_btn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(visible_windows("pSignIn"), [])
-        calls = wait_for(lambda: read_records(self.records), 10, "the updater's start")
+        calls = wait_for(lambda: read_records(self.records), what="the updater's start")
         self.assertEqual(len(calls), 1)
         words = calls[0]["argv"]
         self.assertTrue(words[0].startswith("http://127.0.0.1:18080/client/"), words)
@@ -94,7 +94,7 @@ class UpdateOfferTest(ClientTestCase):
         click_control(wait_window("msgwnd2"), CONFIRM_BOX, "cancel_btn")
         sign_in_window = wait_window("pSignIn")
         click_control(sign_in_window, SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(read_records(self.records), [])
 
     def test_no_offer_when_the_versions_compare_as_text_or_the_folder_differs(self):
@@ -109,7 +109,7 @@ class UpdateOfferTest(ClientTestCase):
                 sign_in_window = wait_window("pSignIn")
                 self.assertEqual(visible_windows("msgwnd2"), [])
                 click_control(sign_in_window, SIGN_IN, "closebtn")
-                self.assertEqual(client.wait_exit(30), 0)
+                self.assertEqual(client.wait_exit(), 0)
         self.assertEqual(read_records(self.records), [])
 
 
@@ -118,27 +118,26 @@ class ComSpecTest(ClientTestCase):
     def test_child_processes_inherit_comspec_naming_dummy_cmd_in_the_program_folder(self):
         client = self.start_client()
         sign_in_window = wait_window("pSignIn")
-        aria2 = wait_for(lambda: download_utilities(self.folder), 10, "aria2 of this folder")[0]
+        aria2 = wait_for(lambda: download_utilities(self.folder), what="aria2 of this folder")[0]
         with open("/proc/%d/environ" % aria2, "rb") as environ:
             entries = environ.read().split(b"\0")
         variables = dict(entry.split(b"=", 1) for entry in entries if b"=" in entry)
         self.assertEqual(variables[b"ComSpec"].decode(),
                          "Z:" + self.folder.path.replace("/", "\\") + "\\dummy_cmd.exe")
         click_control(sign_in_window, SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(60), 0)
+        self.assertEqual(client.wait_exit(), 0)
 
 
 class OfflineStartTest(ClientTestCase):
 
     def test_without_a_server_the_sign_in_window_stays_and_closing_it_ends_the_program(self):
-        self.server.stop()
-        self.addCleanup(self.server.start)
+        self.server.stop()  # for the rest of the class; stopping again is harmless
         client = self.start_client()
         sign_in_window = wait_window("pSignIn")
         sign_in(sign_in_window, *TEACHER)
         toast = wait_window("notice")
-        screenshot(toast, "e2e", "sign_in_offline_toast")
+        screenshot(toast, "e2e", "sign_in_offline_toast", passing=True)  # it closes itself
         wait_no_window("notice")
         self.assertEqual(visible_windows("pMainUi"), [])
         click_control(sign_in_window, SIGN_IN, "closebtn")
-        self.assertEqual(client.wait_exit(30), 0)
+        self.assertEqual(client.wait_exit(), 0)

@@ -1,7 +1,6 @@
 // The engine's HTTP transport against a local file server.
-#include <gtest/gtest.h>
-
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>

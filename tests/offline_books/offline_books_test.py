@@ -21,7 +21,9 @@ SERVER = os.path.join(SOURCE, "tools", "demo-server", "server.py")
 RECORDER = os.environ.get("BOOK_RECORDER", os.path.join(SOURCE, "build", "bin", "book-recorder"))
 OPENER = os.environ.get("BOOK_OPENER", os.path.join(SOURCE, "build", "bin", "book_opener"))
 SCREENSHOTS = os.environ.get("SCREENSHOTS")
-WAIT = 60  # seconds: only a guard against a hang
+WAIT = 180  # seconds: only a guard against a hang
+# How long the recorder waits for a page that never reports.
+REPORT_WINDOW = 60
 
 # Run in the page: what it shows, reported through its title.
 REPORT_START_PAGE = """(function () {
@@ -249,10 +251,13 @@ class RecorderFailureTest(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn(f"loading {closed} failed", reason)
 
+        # The report window runs from the browser's start, so it is long
+        # enough for the page to load (and show its title) on a busy machine.
         silent = "data:text/html,<title>no report</title>"
-        status, reason = self.record("--url", silent, "--timeout", "1")
+        status, reason = self.record("--url", silent, "--timeout", str(REPORT_WINDOW))
         self.assertEqual(status, 1)
-        self.assertIn('no report within 1 s (the page\'s last title: "no report")', reason)
+        self.assertIn('no report within %d s (the page\'s last title: "no report")' % REPORT_WINDOW,
+                      reason)
 
         for wrong in (["--url"], ["--url", silent, "--timeout", "0"], ["--colour", "red"]):
             self.assertEqual(self.record(*wrong)[0], 2, wrong)

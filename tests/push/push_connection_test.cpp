@@ -16,7 +16,7 @@
 #include "PushConnection.h"
 #include "ServerEndpoint.h"
 #include "PushTestServer.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "HangGuard.h"
 
 DemoServer::DemoServer() {
   testsupport::ChildOptions options;
@@ -15,7 +16,7 @@ DemoServer::DemoServer() {
       options);
   if (!server_->started()) throw std::runtime_error("cannot start the demo server");
   // The server prints its ports and then "ready".
-  std::string output = server_->ReadOutputUntil("ready\n", std::chrono::seconds(30));
+  std::string output = server_->ReadOutputUntil("ready\n", testsupport::kHangGuard);
   std::sscanf(output.c_str(), "http-port %d\npush-port %d", &httpPort_, &pushPort_);
   if (httpPort_ == 0 || pushPort_ == 0)
     throw std::runtime_error("demo server did not start: " + output);

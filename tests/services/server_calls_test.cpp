@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 #include "DemoServer.h"
+#include "HangGuard.h"
 #include "HttpClient.h"
 #include "ServerEndpoint.h"
 #include "TestHttpServer.h"
@@ -161,8 +164,11 @@ TEST_F(DemoServerCalls, BookPackageAddressAndPackage) {
   HttpGet(Endpoint().BookPackageRequestUrl(u"by12"), none, kBookPackageTimeoutSeconds);
   EXPECT_EQ(none, "null\n");
 
+  // The server records the book's package on its first request and answers
+  // once the recording is done: the reply is the event waited for.
   std::string package;
-  ASSERT_EQ(HttpGet(expected.substr(0, expected.size() - 1), package, 10), 0);
+  const int guard = std::chrono::seconds(testsupport::kHangGuard).count();
+  ASSERT_EQ(HttpGet(expected.substr(0, expected.size() - 1), package, guard), 0);
   EXPECT_EQ(package.substr(0, 6), std::string("7z\xBC\xAF\x27\x1C", 6));
 }
 

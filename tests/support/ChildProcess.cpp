@@ -83,7 +83,10 @@ std::string ChildProcess::ReadOutputUntil(const std::string& marker,
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     end - std::chrono::steady_clock::now()).count();
     pollfd readable = {output_, POLLIN, 0};
-    if (left <= 0 || poll(&readable, 1, static_cast<int>(left)) <= 0) break;
+    if (left <= 0) break;
+    int ready = poll(&readable, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     char byte;  // one at a time, so that nothing after the line is taken
     if (read(output_, &byte, 1) != 1) break;
     text.push_back(byte);

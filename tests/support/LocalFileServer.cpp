@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "HangGuard.h"
 
 namespace testsupport {
 namespace {
@@ -48,7 +49,7 @@ LocalFileServer::LocalFileServer(const std::string& root, long bytesPerSecond) {
                                "--rate", std::to_string(bytesPerSecond)},
       options);
   // The server's first output line is its port.
-  std::string line = server_->ReadOutputUntil("\n", std::chrono::seconds(20));
+  std::string line = server_->ReadOutputUntil("\n", kHangGuard);
   if (server_->started() && !line.empty()) port_ = std::atoi(line.c_str());
 }
 

@@ -16,7 +16,8 @@ size_t ContentLength(const std::string& head) {
   const char* names[] = {"Content-Length:", "content-length:"};
   for (const char* name : names) {
     size_t at = head.find(name);
-    if (at != std::string::npos) return std::strtoul(head.c_str() + at + std::strlen(name), nullptr, 10);
+    if (at != std::string::npos)
+      return std::strtoul(head.c_str() + at + std::strlen(name), nullptr, 10);
   }
   return 0;
 }

@@ -4,12 +4,20 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "unzorb/Un7z.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;
+
+std::string RandomBytes(size_t size) {
+  std::mt19937 generator(7);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
 
 void SevenZipFixture::SetUp() {
   char pattern[] = "/tmp/unzorb-test-XXXXXX";

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// size bytes of a repeatable pseudo-random pattern.
+std::string RandomBytes(size_t size);
+
 class SevenZipFixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -2,7 +2,6 @@
 
 #include "EntryPolicy.h"
 
-using unzorb::LinkTargetStaysInside;
 using unzorb::RelativeEntryPath;
 
 TEST(EntryPolicy, NamesInsideTheFolderAreKeptCleaned) {
@@ -29,21 +28,5 @@ TEST(EntryPolicy, NamesLeavingTheFolderAreRefused) {
   for (const char* name : {"/etc/passwd", "\\evil", "../evil", "a/../../evil", "a/..", "..\\evil",
                            "a\\..\\..\\evil", "C:\\evil", "c:evil", ".."}) {
     EXPECT_FALSE(RelativeEntryPath(name).has_value()) << name;
-  }
-}
-
-TEST(EntryPolicy, LinkTargetsAreJudgedFromTheLinksFolder) {
-  struct Case {
-    const char* link;
-    const char* target;
-    bool inside;
-  } cases[] = {
-      {"l", "a/b", true},        {"d/l", "../a", true},       {"d/e/l", "../../a", true},
-      {"d/l", "..", true},       {"l", "..", false},          {"d/l", "../../a", false},
-      {"l", "a/../../b", false}, {"l", "/etc/passwd", false}, {"l", "C:\\Windows", false},
-      {"l", "", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(LinkTargetStaysInside(c.link, c.target), c.inside) << c.link << " -> " << c.target;
   }
 }

@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <functional>
-#include <random>
 
 #include "SevenZipFixture.h"
 #include "winapi/paths.h"
@@ -15,13 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string RandomBytes(size_t size) {
-  std::mt19937 generator(7);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(generator());
-  return bytes;
-}
 
 bool IsUnder(const fs::path& path, const fs::path& folder) {
   std::string p = path.string(), f = folder.string() + "/";
@@ -97,11 +89,11 @@ TEST_F(Un7zTest, TemporariesOfInterruptedUnpacksAreRemoved) {
     std::string path;
     bool kept;
   } cases[] = {
-      {"js/.un7z-" + dead + "-1", false},         // a process that has ended
-      {"deep/er/.un7z-" + dead + "-7", false},    // anywhere below the folder
-      {".un7z-" + self + "-99999999", false},     // this id, a number not named yet
+      {"js/.un7z-" + dead + "-1", false},                   // a process that has ended
+      {"deep/er/.un7z-" + dead + "-7", false},              // anywhere below the folder
+      {".un7z-" + self + "-99999999", false},               // this id, a number not named yet
       {".un7z-" + std::to_string(getppid()) + "-1", true},  // a process still at work
-      {".un7z-notes", true},                      // no name of ours
+      {".un7z-notes", true},                                // no name of ours
       {"js/.un7z-" + dead + "-1x", true},
   };
   for (const Case& c : cases) WriteFile(destination / c.path, "left over");

@@ -40,7 +40,7 @@ void Write(const std::string& root, const Tree& tree) {
 Tree Read(const std::string& root) {
   Tree tree;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    std::string path = fs::relative(it->path(), root).string();
+    std::string path = it->path().lexically_relative(root).string();
     if (it->is_symlink())
       tree[path] = "->" + fs::read_symlink(it->path()).string();
     else if (it->is_directory())
@@ -71,6 +71,7 @@ const Tree kClient = {
     {"webextensions/locale", "/"},
     {"webextensions/locale/zh.txt", "中文"},
     {"notes", "old notes"},
+    {"data", "->../outside"},
 };
 
 TEST(PackageInstallTest, InstallsWholeOrLeavesTheClientFolderAsItWas) {
@@ -87,19 +88,33 @@ TEST(PackageInstallTest, InstallsWholeOrLeavesTheClientFolderAsItWas) {
         {"Resources/skin.xml", "<skin/>"}, {"Resources/whatsnew.txt", "1.0.1"},
         {"webextensions", "/"}, {"webextensions/libext.so", "extension 1.0.0"},
         {"webextensions/locale", "/"}, {"webextensions/locale/zh.txt", "中文"},
-        {"notes", "old notes"}, {"new", "/"}, {"new/deeper", "/"}, {"new/deeper/a.txt", "a"}}},
+        {"notes", "old notes"}, {"data", "->../outside"}, {"new", "/"}, {"new/deeper", "/"},
+        {"new/deeper/a.txt", "a"}}},
       {"a folder turned into a file and a file into a folder",
        {{"version.txt", "Velquin 1.0.1\n"}, {"webextensions", "one file now"}, {"notes/1.txt", "one"}},
        true,
        {{"version.txt", "Velquin 1.0.1\n"}, {"Velquin.exe", "client 1.0.0"}, {"Resources", "/"},
         {"Resources/skin.xml", "<skin/>"}, {"webextensions", "one file now"}, {"notes", "/"},
-        {"notes/1.txt", "one"}}},
+        {"notes/1.txt", "one"}, {"data", "->../outside"}}},
       {"an entry that cannot be placed",
        {{"version.txt", "Velquin 1.0.1\n"}, {"Resources/whatsnew.txt", "1.0.1"},
         {"webextensions", "one file now"}, {"notes/1.txt", "one"}, {"Velquin.exe", "client 1.0.1"},
         {"deep/" + kLongName, "too long a path in the client folder"}},
        false,
        {}},
+      {"a link in the package",
+       {{"version.txt", "Velquin 1.0.1\n"}, {"Resources/whatsnew.txt", "1.0.1"}, {"loop", "->."},
+        {"Resources/up", "->.."}},
+       false,
+       {}},
+      {"a folder where the client folder has a link: the link goes, nothing is written through it",
+       {{"version.txt", "Velquin 1.0.1\n"}, {"data/x.txt", "x"}},
+       true,
+       {{"version.txt", "Velquin 1.0.1\n"}, {"Velquin.exe", "client 1.0.0"}, {"Resources", "/"},
+        {"Resources/skin.xml", "<skin/>"}, {"webextensions", "/"},
+        {"webextensions/libext.so", "extension 1.0.0"}, {"webextensions/locale", "/"},
+        {"webextensions/locale/zh.txt", "中文"}, {"notes", "old notes"}, {"data", "/"},
+        {"data/x.txt", "x"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,6 +123,8 @@ TEST(PackageInstallTest, InstallsWholeOrLeavesTheClientFolderAsItWas) {
     std::string source = temp.posix() + "/source";
     std::string archive = temp.posix() + "/p.7z";
     Write(client, kClient);
+    const Tree outside = {{"keep.txt", "beside the client folder"}};
+    Write(temp.posix() + "/outside", outside);
     Write(source, c.package);
     Pack(source, archive);
     fs::remove_all(source);
@@ -116,11 +133,12 @@ TEST(PackageInstallTest, InstallsWholeOrLeavesTheClientFolderAsItWas) {
 
     EXPECT_EQ(installed, c.installs);
     EXPECT_EQ(Read(client), c.installs ? c.after : kClient);
+    EXPECT_EQ(Read(temp.posix() + "/outside"), outside);
     // Neither the staging folder nor a backup stays beside the archive.
     Tree beside;
     for (const auto& entry : fs::directory_iterator(temp.posix()))
       beside[entry.path().filename().string()] = "";
-    EXPECT_EQ(beside, (Tree{{"p.7z", ""}, {kLongName, ""}}));
+    EXPECT_EQ(beside, (Tree{{"p.7z", ""}, {kLongName, ""}, {"outside", ""}}));
   }
 }
 

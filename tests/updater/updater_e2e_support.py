@@ -1,51 +1,34 @@
-"""A small harness for the updater's end-to-end tests: program folders copied
-from build/dist, the demo server, a file server for test packages, the
-updater started as the client starts it, processes, X windows and real
-pointer input (xdotool), and window captures.
+"""The updater's end-to-end harness over tests/support/velquin_e2e: program
+folders with a stand-in client, the updater started as the client starts
+it, its windows and boxes answered with real clicks, and its progress bar
+judged by its pixels.
 
 The tests run under Xvfb inside their own network and process namespace
-(ctest with xvfb-run through /work/isolated in development, CI likewise)."""
+(scripts/sandbox.sh runs the suite so, in development and in CI)."""
 
 import hashlib
 import http.server
 import json
 import os
-import queue
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import threading
-import time
 import urllib.request
 
-DIST = os.environ["VQ_DIST_DIR"]
-SOURCE = os.environ["VQ_SOURCE_DIR"]
-STARTER = os.environ["VQ_STARTER"]
-CAPTURE = os.environ["VQ_CAPTURE"]
-SCREENSHOTS = os.environ["VQ_SCREENSHOTS"]
-DEMO_BASE = "http://127.0.0.1:18080"  # the build's update server and probe address
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_janitor,  # noqa: E402
+                         servers, skins)
+from velquin_e2e.servers import BASE_URL as DEMO_BASE, FileServer  # noqa: E402,F401
+from velquin_e2e.waits import HANG_GUARD, run_tool, wait_for  # noqa: E402,F401
+from velquin_e2e.windows import (DisplayTestCase, click, find_windows, geometry,  # noqa: E402,F401
+                                 wait_window)
 
-sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
-import run_janitor  # noqa: E402
+SCREENSHOTS = os.path.join(paths.SCREENSHOT_DIR, "updater")
+STARTER = paths.program("updater_starter")
 
 # Every temporary folder of the run lies below this one; whatever runs from
 # there is ended with the run, even when ctest kills it on a time-out.
 RUN_FOLDER = run_janitor.start("vq-updater-run-")
-
-# No helper program may wait unbounded: a hang becomes the test's failure.
-TOOL_TIMEOUT = 30
-# What a test waits for at most, as a hang guard only.
-TEST_DEADLINE = 120
-
-
-def run_tool(command, **options):
-    """subprocess.run, bounded in time."""
-    try:
-        return subprocess.run(command, timeout=options.pop("timeout", TOOL_TIMEOUT), **options)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("%s did not finish in time" % os.path.basename(command[0]))
 
 # Stands in for the client: records each start (its working folder), then
 # runs until it is ended, as the real client does.
@@ -54,53 +37,23 @@ pwd >> "$(dirname "$0")/client-starts.log"
 while :; do sleep 0.2; done
 """
 
-
-def wait_for(condition, timeout=30, what="condition"):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
+windows_path = program_folder.windows_path
 
 
-def windows_path(posix):
-    return "Z:" + posix.replace("/", "\\")
-
-
-class ProgramFolder:
+class ProgramFolder(program_folder.ProgramFolder):
     """A copy of build/dist under a folder name of the test's choice, with the
     stand-in client and the installed 1.0.0 client's version.txt."""
 
     def __init__(self, name, real_client=False):
-        self.root = tempfile.mkdtemp(prefix="vq-updater-")
-        self.path = os.path.join(self.root, name)
-        shutil.copytree(DIST, self.path, symlinks=True)
+        super().__init__(name, prefix="vq-updater-")
         if not real_client:
-            client = os.path.join(self.path, "Velquin.exe")
+            client = self.file("Velquin.exe")
             if os.path.exists(client):
                 os.remove(client)
             with open(client, "w") as f:
                 f.write(STAND_IN_CLIENT)
             os.chmod(client, 0o755)
         self.write("version.txt", "Velquin 1.0.0\n")
-
-    @property
-    def windows(self):
-        return windows_path(self.path)
-
-    def file(self, *parts):
-        return os.path.join(self.path, *parts)
-
-    def read(self, *parts, mode="r"):
-        with open(self.file(*parts), mode) as f:
-            return f.read()
-
-    def write(self, name, text):
-        with open(self.file(name), "w") as f:
-            f.write(text)
 
     def client_starts(self):
         try:
@@ -111,100 +64,21 @@ class ProgramFolder:
     def start_client(self):
         return subprocess.Popen([self.file("Velquin.exe")], cwd=self.path)
 
-    def version_record(self):
-        """clientVer.dat as (path, version, size, updates), or None."""
-        try:
-            data = self.read("clientVer.dat", mode="rb")
-        except FileNotFoundError:
-            return None
-        assert len(data) == 630, len(data)
-        fields, offset = [], 0
-        for width in (255, 20, 20, 20):
-            text = data[offset:offset + width * 2].decode("utf-16-le")
-            fields.append(text.split("\0", 1)[0])
-            offset += width * 2
-        return tuple(fields)
-
     def archives(self):
         folder = self.file("KJ_DowndLoads")
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
 
-    def remove(self):
-        # What runs from the folder ends with it: a client ended by force leaves
-        # its aria2 behind, which would answer the next test's engine on the
-        # same port, and an updater left waiting on a box would cover the next
-        # test's windows.
-        if not run_janitor.end_processes_using(self.root):
-            raise AssertionError("processes of the program folder did not end")
-        shutil.rmtree(self.root, ignore_errors=True)
 
+class DemoServer(servers.DemoServer):
+    """The demo server offering the client version offer."""
 
-class Server:
-    """A server process of ours; ended with the test."""
-
-    def __init__(self, command, cwd=None):
-        self.process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
-        # Read on a thread of its own, so that waiting for a line is bounded.
-        self.lines = queue.Queue()
-        threading.Thread(target=self._read_lines, daemon=True).start()
-
-    def _read_lines(self):
-        with self.process.stdout:
-            for line in self.process.stdout:
-                self.lines.put(line)
-        self.lines.put("")
-
-    def read_line(self, timeout=60):
-        try:
-            line = self.lines.get(timeout=timeout)
-        except queue.Empty:
-            raise AssertionError("server did not answer in time")
-        if not line:
-            raise AssertionError("server ended before it was ready")
-        return line.strip()
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.process.stdin.close()
-
-
-class DemoServer(Server):
     def __init__(self, offer="1.0.1", data=None):
-        self.work = tempfile.mkdtemp(prefix="vq-demo-")
-        extra = ["--data", data] if data else []
-        super().__init__([sys.executable, os.path.join(SOURCE, "tools/demo-server/server.py"),
-                          "--quiet", "--work", self.work, "--offer-client", offer] + extra)
-        while self.read_line() != "ready":
-            pass
-
-    def post(self, path):
-        with urllib.request.urlopen(urllib.request.Request(DEMO_BASE + path, data=b"")) as reply:
-            return reply.read().decode("utf-8")
+        super().__init__("--quiet", "--offer-client", offer, *(["--data", data] if data else []))
 
     def offer_for(self, version):
         """The update server's reply to the client's query, parsed."""
         return json.loads(self.post(
             "/prepare/tarskmanager!getClientUpdate.action?clientVer=" + version))
-
-    def stop(self):
-        super().stop()
-        shutil.rmtree(self.work, ignore_errors=True)
-
-
-class FileServer(Server):
-    """Serves a folder on a free port; rate in bytes per second (0: full speed)."""
-
-    def __init__(self, root, rate=0):
-        super().__init__([sys.executable, os.path.join(SOURCE, "tests/support/file_server.py"),
-                          "--root", root, "--rate", str(rate)])
-        self.base = "http://127.0.0.1:%s" % self.read_line()
 
 
 def tree_digest(root, skip=()):
@@ -237,41 +111,55 @@ def pack_7z(archive, folder, entries):
              check=True, stdout=subprocess.DEVNULL)
 
 
-class ClientAria2:
-    """The client's own aria2 (port 10086) as its engine starts it from the
-    program folder, driven over JSON-RPC."""
+def ClientAria2(folder):
+    """The client's own aria2 as its engine starts it from the program folder."""
+    return aria2.Aria2(folder, aria2.CLIENT)
 
-    def __init__(self, folder):
-        binary = folder.file("Resources", "plugins", "binary")
-        with open(os.path.join(binary, "aria2.conf")) as f:
-            self.secret = next(line.split("=", 1)[1].strip() for line in f
-                               if line.startswith("rpc-secret="))
-        self.process = subprocess.Popen(
-            [os.path.join(binary, "aria2c.exe"), "--enable-rpc=true",
-             "--conf-path=" + os.path.join(binary, "aria2.conf"),
-             "--dir=" + folder.file("KJ_DowndLoads")],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            wait_for(lambda: self.call("aria2.getVersion", quiet=True), 15, "the client's aria2")
-        except AssertionError:
-            self.stop()
-            raise
 
-    def call(self, method, *params, quiet=False):
-        body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
-                           "params": ["token:" + self.secret] + list(params)}).encode()
-        request = urllib.request.Request("http://127.0.0.1:10086/jsonrpc", data=body)
-        try:
-            with urllib.request.urlopen(request, timeout=5) as reply:
-                return json.loads(reply.read())["result"]
-        except OSError:
-            if quiet:
-                return None
-            raise
+def updater_aria2(folder):
+    """Pids of the updater's aria2 (started from Resources/plugins1)."""
+    return aria2.processes_of(folder, aria2.UPDATER)
 
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
+
+def start_updater(folder, parameters):
+    """ShellExecuteW "open" on the folder's Kelvary.exe with the parameters,
+    from a starter whose working folder is the program folder (as the client's)."""
+    env = dict(os.environ, VQ_UPDATER_PROGRAM=folder.windows + "\\Kelvary.exe",
+               VQ_UPDATER_PARAMETERS=parameters)
+    run_tool([STARTER], cwd=folder.path, env=env, check=True)
+    wait_for(lambda: folder.processes("Kelvary.exe"), what="the updater to start")
+
+
+def wait_for_updater_end(folder, timeout=HANG_GUARD):
+    wait_for(lambda: not folder.processes("Kelvary.exe"), timeout, "the updater to end")
+
+
+def wait_for_window(title, timeout=HANG_GUARD):
+    return wait_window(title, timeout)
+
+
+# The confirm box "msgwnd2" (skin msg2.xml) and its confirm button.
+CONFIRM_BOX = ("msgwnd2",) + skins.centre("msg2.xml", "confirm_btn")
+# The update window (skin download.xml): its progress bar and close button.
+PROGRESS_BAR = skins.rectangle("download.xml", "progress")
+CLOSE_BUTTON = skins.centre("download.xml", "closebtn")
+
+
+def answer_box(title, x, y, timeout=HANG_GUARD):
+    """Waits for a box, clicks the point and waits until the box is gone."""
+    box = wait_window(title, timeout)
+    click(box, x, y)
+    wait_for(lambda: box not in find_windows(title), what="box %s to close" % title)
+
+
+def confirm_box(timeout=HANG_GUARD):
+    answer_box(*CONFIRM_BOX, timeout=timeout)
+
+
+def capture(window, name, colour="2E86DE", region=None):
+    """Saves the window under build/screenshots/updater and returns how many
+    of its pixels (or of the region's: x, y, width, height) have the colour."""
+    return captures.capture(window, os.path.join(SCREENSHOTS, name), colour, region)
 
 
 class UpdaterAria2Watch:
@@ -308,7 +196,7 @@ class UpdaterAria2Watch:
                            "params": ["token:" + secret, gid]}).encode()
         request = urllib.request.Request("http://127.0.0.1:10087/jsonrpc", data=body)
         try:
-            with urllib.request.urlopen(request, timeout=5) as reply:
+            with urllib.request.urlopen(request, timeout=HANG_GUARD) as reply:
                 return json.loads(reply.read()).get("result")
         except OSError:
             return None
@@ -346,7 +234,7 @@ class HeldBackFileServer:
                     cut = max(len(data) - held, start)
                     self.wfile.write(data[start:cut])
                     self.wfile.flush()
-                    released.wait(TEST_DEADLINE)
+                    released.wait(HANG_GUARD)
                     self.wfile.write(data[cut:])
                     self.wfile.flush()
                 except (BrokenPipeError, ConnectionResetError):
@@ -364,126 +252,3 @@ class HeldBackFileServer:
         self.released.set()
         self.server.shutdown()
         self.server.server_close()
-
-
-# -- processes ---------------------------------------------------------------
-
-def processes(name):
-    """Pids of the processes whose kernel name is name."""
-    pids = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                status = f.read()
-        except OSError:
-            continue
-        comm = status[status.find("(") + 1:status.rfind(")")]
-        state = status[status.rfind(")") + 2:][:1]
-        if comm == name and state not in "ZX":
-            pids.append(int(entry))
-    return pids
-
-
-def aria2_of(folder, engine_folder):
-    """Pids of the aria2 processes started from one of the folder's aria2
-    folders ("plugins": the client's, "plugins1": the updater's). Other suites
-    may run aria2 of their own on the same machine."""
-    marker = (folder.file("Resources", engine_folder) + os.sep).encode()
-    pids = []
-    for pid in processes("aria2c.exe"):
-        try:
-            with open("/proc/%d/cmdline" % pid, "rb") as f:
-                if marker in f.read():
-                    pids.append(pid)
-        except OSError:
-            pass
-    return pids
-
-
-def updater_aria2(folder):
-    return aria2_of(folder, "plugins1")
-
-
-def end_processes(name):
-    for pid in processes(name):
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    wait_for(lambda: not processes(name), 10, "the end of " + name)
-
-
-def start_updater(folder, parameters):
-    """ShellExecuteW "open" on the folder's Kelvary.exe with the parameters,
-    from a starter whose working folder is the program folder (as the client's)."""
-    env = dict(os.environ, VQ_UPDATER_PROGRAM=folder.windows + "\\Kelvary.exe",
-               VQ_UPDATER_PARAMETERS=parameters)
-    run_tool([STARTER], cwd=folder.path, env=env, check=True)
-    wait_for(lambda: processes("Kelvary.exe"), 10, "the updater to start")
-
-
-def wait_for_updater_end(timeout=90):
-    wait_for(lambda: not processes("Kelvary.exe"), timeout, "the updater to end")
-
-
-# -- windows and input ---------------------------------------------------------
-
-def find_windows(title):
-    """The visible windows with exactly this title (xdotool's name search does
-    not match Chinese titles, so the names are compared here)."""
-    listed = run_tool(["xdotool", "search", "--onlyvisible", "--name", "."],
-                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    found = []
-    for window in listed.stdout.split():
-        name = run_tool(["xdotool", "getwindowname", window], stdout=subprocess.PIPE,
-                        stderr=subprocess.DEVNULL)
-        if name.stdout.decode("utf-8", "replace").rstrip("\n") == title:
-            found.append(int(window))
-    return found
-
-
-def wait_for_window(title, timeout=30):
-    return wait_for(lambda: find_windows(title), timeout, "window " + title)[0]
-
-
-def geometry(window):
-    done = run_tool(["xdotool", "getwindowgeometry", "--shell", str(window)],
-                    stdout=subprocess.PIPE, check=True, text=True)
-    values = dict(line.split("=", 1) for line in done.stdout.split())
-    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
-def click(window, x, y):
-    """A real click (XTest) at a point of the window."""
-    left, top, _, _ = geometry(window)
-    # Paced as a hand would: the window sees the pointer arrive before the press.
-    run_tool(["xdotool", "mousemove", "--sync", str(left + x), str(top + y), "sleep", "0.1",
-              "mousedown", "1", "sleep", "0.1", "mouseup", "1"], check=True)
-
-
-# The confirm button of the confirm box "msgwnd2" (skin msg2.xml, 400 x 210)
-# and the only button of the engine's system box (420 x 200).
-CONFIRM_BOX = ("msgwnd2", 226, 176)
-
-
-def answer_box(title, x, y, timeout=30):
-    """Waits for a box, clicks the point and waits until the box is gone."""
-    box = wait_for_window(title, timeout)
-    click(box, x, y)
-    wait_for(lambda: box not in find_windows(title), 10, "box %s to close" % title)
-
-
-def confirm_box(timeout=30):
-    answer_box(*CONFIRM_BOX, timeout=timeout)
-
-
-def capture(window, name, colour="2E86DE", region=None):
-    """Saves the window under build/screenshots/updater and returns how many
-    of its pixels (or of the region's: x, y, width, height) have the colour."""
-    os.makedirs(SCREENSHOTS, exist_ok=True)
-    path = os.path.join(SCREENSHOTS, name)
-    extra = [str(v) for v in region] if region else []
-    done = run_tool([CAPTURE, str(window), path, colour] + extra, stdout=subprocess.PIPE, text=True)
-    return int(done.stdout) if done.returncode == 0 else None

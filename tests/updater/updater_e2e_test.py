@@ -10,21 +10,20 @@ import subprocess
 import tempfile
 import unittest
 
-from updater_e2e_support import (DEMO_BASE, SCREENSHOTS, TEST_DEADLINE, ClientAria2, DemoServer, FileServer,
-                                 HeldBackFileServer, ProgramFolder, UpdaterAria2Watch, answer_box, capture, click,
-                                 pack_7z, confirm_box, end_processes, find_windows, processes, run_tool,
-                                 start_updater, tree_digest, updater_aria2, wait_for, wait_for_updater_end,
+from updater_e2e_support import (CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServer, DisplayTestCase,
+                                 FileServer, HANG_GUARD, HeldBackFileServer, PROGRESS_BAR,
+                                 ProgramFolder, SCREENSHOTS, UpdaterAria2Watch, answer_box, capture,
+                                 click, confirm_box, find_windows, pack_7z, run_tool, start_updater,
+                                 tree_digest, updater_aria2, wait_for, wait_for_updater_end,
                                  wait_for_window)
 
 UPDATE_TITLE = "更新进度"
 
 
-class UpdaterTestCase(unittest.TestCase):
+class UpdaterTestCase(DisplayTestCase):
     def setUp(self):
         self.servers = []
         self.addCleanup(self.stop_servers)
-        self.addCleanup(end_processes, "Velquin.exe")
-        self.addCleanup(end_processes, "Kelvary.exe")
 
     def stop_servers(self):
         for server in self.servers:
@@ -41,12 +40,13 @@ class UpdaterTestCase(unittest.TestCase):
         return server
 
     def program_folder(self, name="Velquin", real_client=False):
+        # Removing the folder ends what still runs from it.
         folder = ProgramFolder(name, real_client)
         self.addCleanup(folder.remove)
         return folder
 
     def assert_no_aria2_left(self, folder):
-        wait_for(lambda: not updater_aria2(folder), 30, "the updater's aria2 to end")
+        wait_for(lambda: not updater_aria2(folder), what="the updater's aria2 to end")
 
     def assert_old_client_kept(self, folder):
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
@@ -62,8 +62,8 @@ class WholeUpdateTest(UpdaterTestCase):
         offer = server.offer_for("1.0.0")
 
         start_updater(folder, offer["path"] + " " + folder.windows)
-        wait_for(lambda: running.poll() is not None, 30, "the running client to be stopped")
-        wait_for_updater_end()
+        wait_for(lambda: running.poll() is not None, what="the running client to be stopped")
+        wait_for_updater_end(folder)
 
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
         self.assertIn("1.0.1", folder.read("Resources", "whatsnew.txt"))
@@ -72,7 +72,7 @@ class WholeUpdateTest(UpdaterTestCase):
         self.assertEqual((path, version, size, updates),
                          (offer["path"], "1.0.1", offer["size"], offer["updates"]))
         # The new client runs from the client folder, and 1.0.1 is offered nothing more.
-        wait_for(lambda: folder.client_starts() == [folder.path] * 2, 10, "the client's restart")
+        wait_for(lambda: folder.client_starts() == [folder.path] * 2, what="the client's restart")
         self.assertEqual(server.post("/prepare/tarskmanager!getClientUpdate.action?clientVer="
                                      + version), "null")
         self.assert_no_aria2_left(folder)
@@ -95,14 +95,14 @@ class ClientOffersTheUpdateTest(UpdaterTestCase):
         folder = self.program_folder("课件  客户端", real_client=True)
         client = subprocess.Popen([folder.file("Velquin.exe")], cwd=folder.path,
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        confirm_box(timeout=60)  # the client's update box, answered with a real click
-        self.assertEqual(client.wait(30), 0)
-        wait_for(lambda: folder.version_record() is not None, 60, "the installed version")
-        wait_for_updater_end()
+        confirm_box()  # the client's update box, answered with a real click
+        self.assertEqual(client.wait(HANG_GUARD), 0)
+        wait_for(lambda: folder.version_record() is not None, what="the installed version")
+        wait_for_updater_end(folder)
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
         self.assertEqual(folder.version_record()[1], "1.0.1")
         # The restarted client asks again, is offered nothing and goes on to its sign-in.
-        wait_for_window("pSignIn", 60)
+        wait_for_window("pSignIn")
         self.assertEqual(find_windows("msgwnd2"), [])
 
 
@@ -113,7 +113,7 @@ class RefusedCommandLineTest(UpdaterTestCase):
                       ["http://127.0.0.1:18080/client/velquin-1.0.1.7z"]):
             updater = subprocess.Popen([folder.file("Kelvary.exe")] + words, cwd=folder.path)
             confirm_box()
-            self.assertEqual(updater.wait(10), 0)
+            self.assertEqual(updater.wait(HANG_GUARD), 0)
             self.assertEqual(updater_aria2(folder), [])
             self.assertFalse(os.path.exists(folder.file("config.dat")))
 
@@ -123,13 +123,13 @@ class FailedDownloadTest(UpdaterTestCase):
         self.demo_server()
         folder = self.program_folder()
         start_updater(folder, DEMO_BASE + "/client/velquin-9.9.9.7z " + folder.windows)
-        confirm_box(timeout=30)
-        wait_for_updater_end()
+        confirm_box()
+        wait_for_updater_end(folder)
         self.assert_old_client_kept(folder)
         self.assertEqual(folder.client_starts(), [])  # no restart on this path
         self.assert_no_aria2_left(folder)
         folder.start_client()  # the installed client still starts
-        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the client")
+        wait_for(lambda: folder.client_starts() == [folder.path], what="the client")
 
     def test_package_that_never_answers_keeps_polling_until_the_window_is_closed(self):
         self.demo_server()
@@ -141,11 +141,11 @@ class FailedDownloadTest(UpdaterTestCase):
         url = "http://127.0.0.1:%d/client/velquin-1.0.1.7z" % silent.getsockname()[1]
         start_updater(folder, url + " " + folder.windows)
         window = wait_for_window(UPDATE_TITLE)
-        wait_for(lambda: os.path.exists(folder.file("config.dat")), 15, "the hand-over")
+        wait_for(lambda: os.path.exists(folder.file("config.dat")), what="the hand-over")
         gid = folder.read("config.dat", mode="rb").rstrip(b"\0")
         self.assertNotIn(gid, (b"", b"error"))
-        click(window, 460 - 26, 22)  # the caption's close button
-        wait_for_updater_end()
+        click(window, *CLOSE_BUTTON)
+        wait_for_updater_end(folder)
         self.assert_old_client_kept(folder)
         self.assert_no_aria2_left(folder)
 
@@ -153,7 +153,7 @@ class FailedDownloadTest(UpdaterTestCase):
         folder = self.program_folder()
         start_updater(folder, DEMO_BASE + "/client/velquin-1.0.1.7z " + folder.windows)
         confirm_box()
-        wait_for_updater_end()
+        wait_for_updater_end(folder)
         self.assertEqual(find_windows(UPDATE_TITLE), [])
         self.assert_old_client_kept(folder)
         self.assert_no_aria2_left(folder)
@@ -166,7 +166,7 @@ class FailedDownloadTest(UpdaterTestCase):
         # The engine's own box first (one button), then the connection box.
         answer_box("错误", 358, 168)
         confirm_box()
-        wait_for_updater_end()
+        wait_for_updater_end(folder)
         self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
         self.assert_old_client_kept(folder)
         self.assertEqual(updater_aria2(folder), [])
@@ -214,15 +214,15 @@ class RefusedPackageTest(UpdaterTestCase):
                 with open(folder.file("clientVer.dat"), "wb") as f:
                     f.write(before)
                 start_updater(folder, "%s/%s %s" % (served.base, name, folder.windows))
-                wait_for_updater_end()
+                wait_for_updater_end(folder)
                 self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
                 self.assertFalse(os.path.exists(folder.file("payload.bin")))
                 self.assertEqual(folder.read("clientVer.dat", mode="rb"), before)
                 self.assertFalse(os.path.exists(os.path.join(folder.root, "outside.txt")))
                 self.assertFalse(os.path.exists(outside_absolute))
                 self.assertEqual(folder.archives(), [])
-                wait_for(lambda: folder.client_starts() == [folder.path], 10, "the old client")
-                end_processes("Velquin.exe")
+                wait_for(lambda: folder.client_starts() == [folder.path], what="the old client")
+                folder.end_processes("Velquin.exe")
                 self.assert_no_aria2_left(folder)
 
 
@@ -256,12 +256,17 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
                  cwd=source, check=True, stdout=subprocess.DEVNULL)
         shutil.rmtree(source)
 
-    def assert_refused_whole(self, own, client, before):
-        """After the updater ended on a package that did not install."""
+    def assert_refused_whole(self, own, client, package):
+        """Runs the updater of the own folder on the package for the client
+        folder; the package must not install."""
+        before = tree_digest(client.root, self.skipped(client))
+        served = self.file_server(self.packages)
+        start_updater(own, "%s/%s %s" % (served.base, package, client.windows))
+        wait_for_updater_end(own)
         self.assertEqual(tree_digest(client.root, self.skipped(client)), before)
         self.assertEqual(own.archives(), [])  # no staging folder, no backup, no archive
         self.assertIsNone(own.version_record())
-        wait_for(lambda: client.client_starts() == [client.path], 10, "the old client")
+        wait_for(lambda: client.client_starts() == [client.path], what="the old client")
         self.assertEqual(client.read("version.txt"), "Velquin 1.0.0\n")
         self.assert_no_aria2_left(own)
 
@@ -284,12 +289,15 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
             "deep/" + "d" * 120: "too long a path in the client folder\n",
         })
         client.write("notes", "old notes\n")
-        before = tree_digest(client.root, self.skipped(client))
-        served = self.file_server(self.packages)
+        self.assert_refused_whole(own, client, "fails.7z")
 
-        start_updater(own, "%s/fails.7z %s" % (served.base, client.windows))
-        wait_for_updater_end()
-        self.assert_refused_whole(own, client, before)
+    def test_links_in_a_package_are_refused(self):
+        self.demo_server()
+        folder = self.program_folder()
+        self.package("links.7z", {"version.txt": "Velquin 1.0.1\n",
+                                  "Resources/whatsnew.txt": "1.0.1\n"},
+                     links=[("loop", "."), ("Resources/up", "..")])
+        self.assert_refused_whole(folder, folder, "links.7z")
 
     def test_package_turning_a_folder_into_a_file_installs(self):
         self.demo_server()
@@ -301,13 +309,13 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
         served = self.file_server(self.packages)
 
         start_updater(folder, "%s/layout.7z %s" % (served.base, folder.windows))
-        wait_for_updater_end()
+        wait_for_updater_end(folder)
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
         self.assertEqual(folder.read("webextensions"), "one file now\n")
         self.assertEqual(folder.version_record()[1], "1.0.1")
         self.assertEqual(folder.archives(), [])
         self.assertEqual(os.listdir(folder.root), ["Velquin"])
-        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the new client")
+        wait_for(lambda: folder.client_starts() == [folder.path], what="the new client")
 
     def test_extraction_waits_until_aria2_reports_the_download_complete(self):
         self.demo_server()
@@ -342,22 +350,22 @@ class WholeOrNothingInstallTest(UpdaterTestCase):
 
         start_updater(folder, held.base + "/big.7z " + folder.windows)
         wait_for(lambda: (watch.status() or {}).get("completedLength") == str(size - 1),
-                 TEST_DEADLINE, "all but the last byte")
+                 what="all but the last byte")
         # The updater polls its aria2 every 10 ms; twenty polls of the whole
         # but one byte, still "active", must start nothing.
         seen = watch.polls()
-        wait_for(lambda: watch.polls() >= seen + 20 or not processes("Kelvary.exe"),
-                 TEST_DEADLINE, "the updater's polls")
-        self.assertTrue(processes("Kelvary.exe"))
+        wait_for(lambda: watch.polls() >= seen + 20 or not folder.processes("Kelvary.exe"),
+                 what="the updater's polls")
+        self.assertTrue(folder.processes("Kelvary.exe"))
         self.assertIn("big.7z", folder.archives())
         self.assertEqual([name for name in folder.archives() if name.endswith(".unpack")], [])
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.0\n")
 
         held.release()
-        wait_for_updater_end(TEST_DEADLINE)
+        wait_for_updater_end(folder)
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
         self.assertEqual(folder.archives(), [])
-        wait_for(lambda: folder.client_starts() == [folder.path], 10, "the new client")
+        wait_for(lambda: folder.client_starts() == [folder.path], what="the new client")
 
 
 class ProgressAndNeighbourTest(UpdaterTestCase):
@@ -377,25 +385,29 @@ class ProgressAndNeighbourTest(UpdaterTestCase):
 
         start_updater(folder, served.base + "/big.7z " + folder.windows)
         window = wait_for_window(UPDATE_TITLE)
-        # The bar (skin download.xml: 396 x 14 at 32, 128) fills as the download
-        # goes on; the screenshot is taken once it is about half full.
-        bar = (32, 128, 396, 14)
-        half_bar = 396 * 14 // 2
+        # The bar fills as the download goes on; the screenshot is taken once
+        # it is about half full.
+        left, top, right, bottom = PROGRESS_BAR
+        bar = (left, top, right - left, bottom - top)
+        half_bar = bar[2] * bar[3] // 2
         filled = [0]
-        while processes("Kelvary.exe") and filled[-1] < half_bar:
+
+        def half_full_or_ended():
             count = capture(window, "update-progress.png", region=bar)
             if count is not None and count > filled[-1]:
                 filled.append(count)
+            return filled[-1] >= half_bar or not folder.processes("Kelvary.exe")
+        wait_for(half_full_or_ended, what="the progress bar to fill half way")
         shutil.copy(os.path.join(SCREENSHOTS, "update-progress.png"),
                     os.path.join(SCREENSHOTS, "update-downloading.png"))
         self.assertGreaterEqual(len(filled), 4, filled)  # grew in steps, not at once
         self.assertGreaterEqual(filled[-1], half_bar, filled)
 
-        wait_for_updater_end()
+        wait_for_updater_end(folder)
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
         # The client's aria2 kept running undisturbed; only the updater's ended.
         self.assertTrue(neighbour.call("aria2.getVersion"))
-        self.assertIn(neighbour.process.pid, processes("aria2c.exe"))
+        self.assertIn(neighbour.process.pid, folder.processes("aria2c.exe"))
         self.assert_no_aria2_left(folder)
 
 

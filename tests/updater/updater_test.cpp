@@ -153,15 +153,16 @@ class ExtractPackageTest : public ::testing::Test {
     std::remove(archive_.c_str());
   }
 
-  // Runs the worker here and returns what it reported (a message posted to
-  // this thread, as the window is not there).
+  // Runs the worker here and returns what it reported.
   bool Extract(const CDuiString& clientFolder, const std::string& enginePath) {
-    CDownLoad window;
-    window.clientFolder = clientFolder;
-    ExtractPackage(&window, enginePath);
-    MSG msg{};
-    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_UPDATE_EXTRACTED, WM_UPDATE_EXTRACTED, PM_REMOVE));
-    return msg.wParam != 0;
+    int reports = 0;
+    bool installed = false;
+    ExtractPackage(clientFolder, enginePath, [&](bool outcome) {
+      ++reports;
+      installed = outcome;
+    });
+    EXPECT_EQ(reports, 1);
+    return installed;
   }
 
   std::string temp_, downloads_, name_, archive_;
@@ -202,6 +203,24 @@ TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {
   EXPECT_FALSE(std::ifstream(posixFolder + "/Resources/new.txt").good());
   EXPECT_FALSE(std::ifstream(temp_ + "/escape.txt").good());
   EXPECT_FALSE(std::ifstream(archive_).good());  // deleted all the same
+}
+
+// aria2 keeps "\" in a saved name: a package saved as "..\..\victim" in
+// the download folder must not make the file two levels up the archive.
+TEST_F(ExtractPackageTest, APackageNameThatIsNoPlainNameTouchesNothing) {
+  std::string posixFolder = temp_ + "/client";
+  std::system(("mkdir -p '" + posixFolder + "'").c_str());
+  std::ofstream(posixFolder + "/version.txt") << "Velquin 1.0.0\n";
+  std::string victimName = "victim-" + std::to_string(getpid()) + ".7z";
+  std::string victim = downloads_ + "/../../" + victimName;
+  std::rename(archive_.c_str(), victim.c_str());  // a real package, where the path leads
+  for (const std::string& saved : {"..\\..\\" + victimName, std::string(".."), "Z:" + victimName}) {
+    SCOPED_TRACE(saved);
+    EXPECT_FALSE(Extract(winapi::WindowsPath(posixFolder), "/x/KJ_DowndLoads/" + saved));
+    EXPECT_TRUE(std::ifstream(victim).good());
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.0\n");
+  }
+  std::remove(victim.c_str());
 }
 
 }  // namespace

@@ -176,6 +176,34 @@ TEST(FilesTest, PathsUpTo259CharactersAreTaken) {
   }
 }
 
+// The shell's deletion of a tree: the outcome is told, a link named in the
+// list goes alone, and nothing but deletion is done.
+TEST(FilesTest, ShellDeletionOfFilesFoldersAndLinks) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp.posix() + "/tree/sub");
+  std::ofstream(temp.posix() + "/tree/sub/page.html") << "page";
+  std::ofstream(temp.posix() + "/file.txt") << "file";
+  std::filesystem::create_directory_symlink(temp.posix() + "/tree", temp.posix() + "/link");
+  auto deleteList = [](const std::u16string& paths, UINT operation = FO_DELETE) {
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = operation;
+    op.pFrom = paths.c_str();
+    op.fAnyOperationsAborted = TRUE;
+    int result = SHFileOperationW(&op);
+    EXPECT_FALSE(op.fAnyOperationsAborted);
+    return result;
+  };
+  std::u16string tree = temp.windows(u"tree") + u'\0';
+  EXPECT_EQ(deleteList(tree, 0x0001), ERROR_INVALID_PARAMETER);  // a move is not offered
+  EXPECT_TRUE(std::filesystem::exists(temp.posix() + "/tree/sub/page.html"));
+  EXPECT_EQ(deleteList(temp.windows(u"link") + u'\0'), 0);
+  EXPECT_TRUE(std::filesystem::exists(temp.posix() + "/tree/sub/page.html"));
+  EXPECT_EQ(deleteList(tree + temp.windows(u"file.txt") + u'\0'), 0);
+  EXPECT_TRUE(TakeNames(temp.posix()).empty());
+  EXPECT_EQ(deleteList(tree), ERROR_FILE_NOT_FOUND);
+  EXPECT_NE(deleteList(std::u16string(u"Z:\\") + u'\0'), 0);  // never the root
+}
+
 TEST(FilesTest, RuntimeOpenModesAndNarrowPaths) {
   TempFolder temp;
   std::u16string file = temp.windows(u"rec.dat");

@@ -75,6 +75,38 @@ TEST_F(FindTest, WildcardsTable) {
   FindClose(find);
 }
 
+// A link is listed and reported as itself: a reparse point, never a folder,
+// whether it leads to a folder, a file or nowhere.
+TEST_F(FindTest, LinksAreReparsePointsNotFolders) {
+  std::filesystem::path cache = temp_.posix() + "/MyCaChe";
+  std::filesystem::create_directory_symlink("book10", cache / "to-folder");
+  std::filesystem::create_directory_symlink("..", cache / "up");
+  std::filesystem::create_symlink("notes.txt", cache / "to-file");
+  std::filesystem::create_symlink("missing", cache / "dangling");
+  for (const char16_t* name : {u"to-folder", u"up", u"to-file", u"dangling"}) {
+    SCOPED_TRACE(winapi::ToUtf8(name));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Cache(u"*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    bool listed = false;
+    do {
+      if (std::u16string(data.cFileName) != name) continue;
+      listed = true;
+      EXPECT_EQ(data.dwFileAttributes, DWORD{FILE_ATTRIBUTE_REPARSE_POINT});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(GetFileAttributesW(Cache(name).c_str()), DWORD{FILE_ATTRIBUTE_REPARSE_POINT});
+    ASSERT_NE(FindFirstFileW(Cache(name).c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, DWORD{FILE_ATTRIBUTE_REPARSE_POINT});
+  }
+  // A link removed with DeleteFileW goes alone; what it led to stays.
+  EXPECT_TRUE(DeleteFileW(Cache(u"to-folder").c_str()));
+  EXPECT_TRUE(DeleteFileW(Cache(u"to-file").c_str()));
+  EXPECT_EQ(List(Cache(u"book10\\*")), (Names{u".\\", u"..\\", u"deep\\", u"page.html"}));
+  EXPECT_EQ(List(Cache(u"notes.txt")), Names{u"notes.txt"});
+}
+
 TEST_F(FindTest, NothingFoundGivesTheRightError) {
   struct Case {
     std::u16string pattern;

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_window.h"
+#include "TestWindow.h"
 
 using test::MakeWindow;
 

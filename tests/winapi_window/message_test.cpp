@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_window.h"
+#include "TestWindow.h"
 
 using test::MakeWindow;
 using test::PumpUntil;

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_window.h"
+#include "TestWindow.h"
 
 using test::MakeWindow;
 

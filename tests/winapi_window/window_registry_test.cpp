@@ -13,7 +13,7 @@
 #include "ChildProcess.h"
 #include "Files.h"
 #include "TempFolder.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 using test::MakeWindow;
 

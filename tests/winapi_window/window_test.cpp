@@ -3,12 +3,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 using test::MakeWindow;
 
@@ -312,3 +313,86 @@ TEST(Window, OnlyTheOwningThreadDestroysAndOthersChangeThroughIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hears which top-level window is to get the display's keyboard.
+class ActivationPresenter : public winapi::WindowPresenter {
+ public:
+  void WindowActivated(HWND hwnd) override { activated.push_back(hwnd); }
+  std::vector<HWND> activated;
+};
+
+}  // namespace
+
+TEST(Window, TheKeyboardGoesToTheActivatedWindowAndBackToItsOwner) {
+  ActivationPresenter presenter;
+  winapi::SetWindowPresenter(&presenter);
+  HWND owner = MakeWindow(nullptr, WS_POPUP);
+  HWND field = MakeWindow(nullptr, WS_CHILD | WS_VISIBLE, owner);
+  HWND dialog = MakeWindow(nullptr, WS_POPUP, owner);
+  HWND quiet = MakeWindow(nullptr, WS_POPUP, owner);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    HWND focus;
+    std::vector<HWND> activated;
+  } steps[] = {
+      {"shown with an activating command",
+       [&] { ShowWindow(owner, SW_SHOWNORMAL); },
+       owner,
+       {owner}},
+      {"focus inside the same window", [&] { SetFocus(field); }, field, {}},
+      {"shown without activation", [&] { ShowWindow(quiet, SW_SHOWNOACTIVATE); }, field, {}},
+      {"a dialog shown", [&] { ShowWindow(dialog, SW_SHOW); }, dialog, {dialog}},
+      {"the active dialog hidden", [&] { ShowWindow(dialog, SW_HIDE); }, owner, {owner}},
+      {"shown again", [&] { ShowWindow(dialog, SW_SHOW); }, dialog, {dialog}},
+      {"the active dialog destroyed", [&] { DestroyWindow(dialog); }, owner, {owner}},
+      {"an inactive window destroyed", [&] { DestroyWindow(quiet); }, owner, {}},
+  };
+  for (Step& step : steps) {
+    presenter.activated.clear();
+    step.act();
+    if (step.focus) {
+      EXPECT_EQ(GetFocus(), step.focus) << step.what;
+    }
+    EXPECT_EQ(presenter.activated, step.activated) << step.what;
+  }
+  // A disabled owner does not take the keyboard back.
+  HWND box = MakeWindow(nullptr, WS_POPUP, owner);
+  ShowWindow(box, SW_SHOW);
+  EnableWindow(owner, FALSE);
+  presenter.activated.clear();
+  DestroyWindow(box);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_TRUE(presenter.activated.empty());
+  winapi::SetWindowPresenter(nullptr);
+  DestroyWindow(owner);
+}
+
+TEST(Window, KeysMeetTheModifiersThatWereDownWhenTheyWereTyped) {
+  // Ctrl+A and a plain B are queued before the loop handles any of them.
+  HWND hwnd = MakeWindow(nullptr, WS_POPUP);
+  for (auto [message, key] : {std::pair<UINT, WPARAM>{WM_KEYDOWN, VK_CONTROL},
+                              {WM_KEYDOWN, 'A'},
+                              {WM_KEYUP, 'A'},
+                              {WM_KEYUP, VK_CONTROL},
+                              {WM_KEYDOWN, 'B'},
+                              {WM_KEYUP, 'B'}})
+    PostMessageW(hwnd, message, key, 1);
+  std::vector<std::pair<WPARAM, bool>> controlAtKey;
+  std::u16string typed;
+  MSG msg{};
+  while (PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_KEYDOWN && msg.wParam != VK_CONTROL)
+      controlAtKey.emplace_back(msg.wParam, GetKeyState(VK_CONTROL) < 0);
+    if (msg.message == WM_CHAR) typed += static_cast<char16_t>(msg.wParam);
+    TranslateMessage(&msg);
+  }
+  EXPECT_EQ(controlAtKey, (std::vector<std::pair<WPARAM, bool>>{{'A', true}, {'B', false}}));
+  EXPECT_EQ(typed,
+            u"\x01"
+            u"b");
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) < 0);
+  DestroyWindow(hwnd);
+}

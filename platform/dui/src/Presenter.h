@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib {
@@ -13,6 +15,11 @@ void FramePainted(HWND hWnd, cairo_surface_t* surface);
 // Starts the display presenter when the program asked for it
 // (CPaintManagerUI::SetInstance); the first window creation calls it.
 void StartPresenterIfWanted();
+
+// The display's clipboard while the presenter runs (false without it): puts
+// text on it, or reads the text it holds (empty when it holds none).
+bool PutOnDisplayClipboard(const std::u16string& text);
+bool TakeFromDisplayClipboard(std::u16string& text);
 
 // The real modal box behind MessageBoxW.
 int ShowSystemMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -93,6 +93,8 @@ class Builder {
       } else if (name == "roundcorner") {
         SIZE size = ParseSize(value);
         manager_->SetRoundCorner(size.cx, size.cy);
+      } else if (name == "initialfocus") {
+        manager_->SetInitialFocus(value.c_str());
       }
     }
     for (pugi::xml_node child : window.children()) {

@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "Attributes.h"
+#include "Clipboard.h"
 #include "Render.h"
 #include "dui/UIManager.h"
 
 namespace DuiLib {
+namespace {
+
+constexpr DWORD kSelectionColor = 0xFFB3D7FF;
+
+}  // namespace
 
 CEditUI::CEditUI() {
   m_uTextStyle = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
@@ -27,7 +33,7 @@ UINT CEditUI::GetControlFlags() const {
 
 void CEditUI::SetText(LPCTSTR pstrText) {
   CLabelUI::SetText(pstrText);
-  m_iCaret = m_sText.GetLength();
+  m_iCaret = m_iAnchor = m_sText.GetLength();
 }
 
 void CEditUI::SetPasswordMode(bool bPasswordMode) {
@@ -36,9 +42,22 @@ void CEditUI::SetPasswordMode(bool bPasswordMode) {
 }
 
 void CEditUI::SetSel(int iStart, int iEnd) {
-  (void)iStart;
-  m_iCaret = iEnd < 0 ? m_sText.GetLength() : std::min(iEnd, m_sText.GetLength());
+  int length = m_sText.GetLength();
+  m_iCaret = iEnd < 0 ? length : std::min(iEnd, length);
+  m_iAnchor = iStart < 0 ? m_iCaret : std::min(iStart, length);
   Invalidate();
+}
+
+int CEditUI::SelStart() const {
+  return std::clamp(std::min(m_iAnchor, m_iCaret), 0, m_sText.GetLength());
+}
+
+int CEditUI::SelEnd() const {
+  return std::clamp(std::max(m_iAnchor, m_iCaret), 0, m_sText.GetLength());
+}
+
+CDuiString CEditUI::GetSelText() const {
+  return CDuiString(m_sText.str().substr(SelStart(), SelEnd() - SelStart()));
 }
 
 void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) {
@@ -64,66 +83,131 @@ void CEditUI::Changed() {
   if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_TEXTCHANGED);
 }
 
+bool CEditUI::ReplaceSelection(std::u16string insert) {
+  if (m_bReadOnly) return false;
+  std::u16string text = m_sText.str();
+  int start = SelStart(), end = SelEnd();
+  size_t kept = text.size() - (end - start);
+  size_t room = m_uMaxChar > kept ? m_uMaxChar - kept : 0;
+  if (insert.size() > room) insert.resize(room);
+  if (insert.empty() && start == end) return false;
+  text.replace(start, end - start, insert);
+  m_sText = text;
+  m_iCaret = m_iAnchor = start + static_cast<int>(insert.size());
+  Changed();
+  return true;
+}
+
+void CEditUI::MoveCaret(int position, bool extend) {
+  m_iCaret = std::clamp(position, 0, m_sText.GetLength());
+  if (!extend) m_iAnchor = m_iCaret;
+  Invalidate();
+}
+
+void CEditUI::Copy() {
+  if (m_bPasswordMode || SelStart() == SelEnd()) return;
+  clipboard::PutText(GetSelText().str());
+}
+
+void CEditUI::Paste() {
+  // One line: what the clipboard holds up to its first line break, without
+  // control characters.
+  std::u16string pasted;
+  for (char16_t ch : clipboard::Text()) {
+    if (ch == u'\r' || ch == u'\n') break;
+    if (ch >= 0x20 && ch != 0x7F) pasted += ch;
+  }
+  ReplaceSelection(pasted);
+}
+
+void CEditUI::KeyDown(WCHAR key) {
+  bool control = GetKeyState(VK_CONTROL) < 0;
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  int length = m_sText.GetLength();
+  bool selection = SelStart() != SelEnd();
+  m_iCaret = std::clamp(m_iCaret, 0, length);
+  switch (key) {
+    case VK_RETURN:
+      if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_RETURN);
+      return;
+    case VK_BACK:
+      if (m_bReadOnly) return;
+      if (!selection) m_iAnchor = std::max(0, m_iCaret - 1);
+      ReplaceSelection(u"");
+      return;
+    case VK_DELETE:
+      if (shift && !control) {  // cut
+        Copy();
+        if (!m_bPasswordMode) ReplaceSelection(u"");
+        return;
+      }
+      if (m_bReadOnly) return;
+      if (!selection) m_iAnchor = std::min(length, m_iCaret + 1);
+      ReplaceSelection(u"");
+      return;
+    case VK_INSERT:
+      if (control)
+        Copy();
+      else if (shift)
+        Paste();
+      return;
+    case VK_LEFT:
+      // Without Shift an arrow first ends the selection at its side.
+      MoveCaret(selection && !shift ? SelStart() : m_iCaret - 1, shift);
+      return;
+    case VK_RIGHT:
+      MoveCaret(selection && !shift ? SelEnd() : m_iCaret + 1, shift);
+      return;
+    case VK_HOME:
+      MoveCaret(0, shift);
+      return;
+    case VK_END:
+      MoveCaret(length, shift);
+      return;
+    default:
+      break;
+  }
+  if (!control) return;
+  switch (key) {
+    case 'A':
+      SetSelAll();
+      return;
+    case 'C':
+      Copy();
+      return;
+    case 'X':
+      Copy();
+      if (!m_bPasswordMode) ReplaceSelection(u"");
+      return;
+    case 'V':
+      Paste();
+      return;
+    default:
+      return;
+  }
+}
+
 void CEditUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
-      if (IsEnabled()) SetFocus();
+      if (!IsEnabled()) return;
+      SetFocus();
+      MoveCaret(m_iCaret, false);
       return;
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:
       CLabelUI::DoEvent(event);
       return;
     case UIEVENT_CHAR: {
+      // Control characters (Ctrl with a letter) are keys, not text.
       WCHAR ch = event.chKey;
-      if (!IsEnabled() || m_bReadOnly || ch < 0x20 || ch == 0x7F) return;
-      if (static_cast<UINT>(m_sText.GetLength()) >= m_uMaxChar) return;
-      std::u16string text = m_sText.str();
-      m_iCaret = std::clamp(m_iCaret, 0, static_cast<int>(text.size()));
-      text.insert(text.begin() + m_iCaret, ch);
-      m_sText = text;
-      ++m_iCaret;
-      Changed();
+      if (!IsEnabled() || ch < 0x20 || ch == 0x7F) return;
+      ReplaceSelection(std::u16string(1, ch));
       return;
     }
-    case UIEVENT_KEYDOWN: {
-      std::u16string text = m_sText.str();
-      int length = static_cast<int>(text.size());
-      m_iCaret = std::clamp(m_iCaret, 0, length);
-      switch (event.chKey) {
-        case VK_RETURN:
-          if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_RETURN);
-          return;
-        case VK_BACK:
-          if (m_bReadOnly || m_iCaret == 0) return;
-          text.erase(--m_iCaret, 1);
-          m_sText = text;
-          Changed();
-          return;
-        case VK_DELETE:
-          if (m_bReadOnly || m_iCaret >= length) return;
-          text.erase(m_iCaret, 1);
-          m_sText = text;
-          Changed();
-          return;
-        case VK_LEFT:
-          m_iCaret = std::max(0, m_iCaret - 1);
-          break;
-        case VK_RIGHT:
-          m_iCaret = std::min(length, m_iCaret + 1);
-          break;
-        case VK_HOME:
-          m_iCaret = 0;
-          break;
-        case VK_END:
-          m_iCaret = length;
-          break;
-        default:
-          CLabelUI::DoEvent(event);
-          return;
-      }
-      Invalidate();
+    case UIEVENT_KEYDOWN:
+      if (IsEnabled()) KeyDown(event.chKey);
       return;
-    }
     default:
       CLabelUI::DoEvent(event);
   }
@@ -157,6 +241,15 @@ void CEditUI::PaintText(cairo_t* cr) {
   cairo_save(cr);
   cairo_rectangle(cr, rc.left, rc.top, width, rc.bottom - rc.top);
   cairo_clip(cr);
+  if (m_bFocused && SelStart() != SelEnd()) {
+    PangoRectangle from, to;
+    pango_layout_index_to_pos(layout, offsets[std::min(SelStart(), shown.GetLength())], &from);
+    pango_layout_index_to_pos(layout, offsets[std::min(SelEnd(), shown.GetLength())], &to);
+    render::SetColor(cr, kSelectionColor);
+    cairo_rectangle(cr, rc.left - scroll + PANGO_PIXELS(from.x), top + PANGO_PIXELS(from.y),
+                    PANGO_PIXELS(to.x - from.x), PANGO_PIXELS(from.height));
+    cairo_fill(cr);
+  }
   render::SetColor(cr, m_dwTextColor ? m_dwTextColor : 0xFF000000);
   cairo_move_to(cr, rc.left - scroll, top);
   pango_cairo_show_layout(cr, layout);

@@ -495,6 +495,7 @@ void CPaintManagerUI::LayoutIfNeeded(int cx, int cy) {
   m_pRoot->SetItemPos(client);
   if (m_bFirstLayout) {
     m_bFirstLayout = false;
+    if (!m_pFocus && !m_sInitialFocus.IsEmpty()) SetFocus(FindControl(m_sInitialFocus));
     SendNotify(m_pRoot, DUI_MSGTYPE_WINDOWINIT);
     // The listeners of the first layout may change the tree again.
     if (m_pRoot && m_bUpdateNeeded) {

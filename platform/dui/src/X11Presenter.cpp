@@ -7,6 +7,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <clocale>
@@ -34,7 +35,9 @@ struct Mirror {
   Window window = 0;
   int width = 0;
   int height = 0;
-  bool mapped = false;
+  bool shown = false;        // visible for winapi
+  bool mapped = false;       // mapped by us, which waits for the first frame
+  bool viewable = false;     // on the screen (a window manager maps it later)
   unsigned long cursor = 0;  // None: the default pointer
   XIC input = nullptr;       // the input method's context (Chinese input)
   SIZE shaped{0, 0};         // the size the window's rounded shape was cut for
@@ -60,10 +63,33 @@ struct Embedded {
 // that layer runs, and its toolkit's X error handler (GDK's) then ignores
 // errors of connections it did not open, such as ours.
 
+// Asking for the keyboard races with the window manager and with windows
+// going away: a refused focus request is no fault.
+XErrorHandler g_previousErrorHandler = nullptr;
+Display* g_presenterDisplay = nullptr;
+// The core protocol's request codes (X11/Xproto.h, whose BOOL clashes with ours).
+constexpr unsigned char kGetPropertyRequest = 20;
+constexpr unsigned char kSetInputFocusRequest = 42;
+
+int IgnoreFocusErrors(Display* display, XErrorEvent* error) {
+  if (display == g_presenterDisplay &&
+      (error->request_code == kSetInputFocusRequest || error->request_code == kGetPropertyRequest))
+    return 0;
+  return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
+}
+
 class X11Presenter : public winapi::WindowPresenter {
  public:
   explicit X11Presenter(Display* display) : display_(display), thread_(std::this_thread::get_id()) {
+    wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    takeFocus_ = XInternAtom(display_, "WM_TAKE_FOCUS", False);
+    activeWindow_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    wmCheck_ = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    targets_ = XInternAtom(display_, "TARGETS", False);
+    textTarget_ = XInternAtom(display_, "TEXT", False);
+    pasteProperty_ = XInternAtom(display_, "VELQUIN_PASTE", False);
     wmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
     wmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
     motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
@@ -80,12 +106,17 @@ class X11Presenter : public winapi::WindowPresenter {
     }
     handCursor_ = XCreateFontCursor(display_, XC_hand2);
     textCursor_ = XCreateFontCursor(display_, XC_xterm);
+    // Owns what the program puts on the clipboard, whichever window goes.
+    clipboardWindow_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, 0,
+                                     InputOnly, CopyFromParent, 0, nullptr);
+    XSelectInput(display_, clipboardWindow_, PropertyChangeMask);
   }
   ~X11Presenter() override {
     for (auto& [hwnd, mirror] : mirrors_) {
       if (mirror.input) XDestroyIC(mirror.input);
       XDestroyWindow(display_, mirror.window);
     }
+    XDestroyWindow(display_, clipboardWindow_);
     if (inputMethod_) XCloseIM(inputMethod_);
     XFreeCursor(display_, handCursor_);
     XFreeCursor(display_, textCursor_);
@@ -100,15 +131,28 @@ class X11Presenter : public winapi::WindowPresenter {
     Mirror mirror;
     mirror.width = std::max<int>(1, rc.right - rc.left);
     mirror.height = std::max<int>(1, rc.bottom - rc.top);
+    // No background: until its first frame is drawn, a window shows what
+    // was there, never a blank area.
     XSetWindowAttributes attrs{};
-    attrs.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+    attrs.background_pixmap = None;
     attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        KeyPressMask | KeyReleaseMask | LeaveWindowMask | FocusChangeMask |
                        StructureNotifyMask;
     mirror.window = XCreateWindow(display_, DefaultRootWindow(display_), rc.left, rc.top,
                                   mirror.width, mirror.height, 0, CopyFromParent, InputOutput,
-                                  CopyFromParent, CWBackPixel | CWEventMask, &attrs);
-    XSetWMProtocols(display_, mirror.window, &deleteWindow_, 1);
+                                  CopyFromParent, CWBackPixmap | CWEventMask, &attrs);
+    // The window takes the keyboard when the window manager gives it, and
+    // hears of it (WM_TAKE_FOCUS) so that a window under a modal one can
+    // pass it on.
+    Atom protocols[] = {deleteWindow_, takeFocus_};
+    XSetWMProtocols(display_, mirror.window, protocols, 2);
+    XWMHints wmHints{};
+    wmHints.flags = InputHint;
+    wmHints.input = True;
+    XSetWMHints(display_, mirror.window, &wmHints);
+    // An owned window (a dialog) stays with its owner.
+    if (Window owner = XWindowOf(GetWindow(hwnd, GW_OWNER)))
+      XSetTransientForHint(display_, mirror.window, owner);
     // The framework draws captions and frames itself.
     long hints[5] = {2, 0, 0, 0, 0};
     XChangeProperty(display_, mirror.window, motifHints_, motifHints_, 32, PropModeReplace,
@@ -144,14 +188,21 @@ class X11Presenter : public winapi::WindowPresenter {
     }
     Mirror* mirror = Find(hwnd);
     if (!mirror) return;
-    mirror->mapped = visible;
+    mirror->shown = visible;
     if (visible) {
-      XMapRaised(display_, mirror->window);
-      KeepTopmostAbove(hwnd);
+      // A framework window is mapped with its first frame (Show): one that is
+      // shown and goes again before it has drawn anything never reaches the
+      // screen. A plain window draws no frame of ours, so it goes on at once.
+      if (!CPaintManagerUI::FromWindow(hwnd)) {
+        Map(hwnd, *mirror);
+        XFlush(display_);
+        return;
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
-    } else {
-      XUnmapWindow(display_, mirror->window);
+      return;
     }
+    if (mirror->mapped) XUnmapWindow(display_, mirror->window);
+    mirror->mapped = mirror->viewable = false;
     XFlush(display_);
   }
 
@@ -207,6 +258,8 @@ class X11Presenter : public winapi::WindowPresenter {
     if (it == mirrors_.end()) return;
     ReleaseForeignChildren(it->second.window);
     windows_.erase(it->second.window);
+    if (xFocus_ == it->second.window) xFocus_ = 0;
+    if (wantFocus_ == hwnd) wantFocus_ = nullptr;
     if (it->second.input) XDestroyIC(it->second.input);
     XDestroyWindow(display_, it->second.window);
     mirrors_.erase(it);
@@ -217,11 +270,20 @@ class X11Presenter : public winapi::WindowPresenter {
   void ForegroundRequested(HWND hwnd) override {
     if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
-    if (!mirror || !mirror->mapped) return;
-    XRaiseWindow(display_, mirror->window);
-    KeepTopmostAbove(hwnd);
-    XSetInputFocus(display_, mirror->window, RevertToParent, CurrentTime);
-    XFlush(display_);
+    if (!mirror) return;
+    if (mirror->mapped) {
+      XRaiseWindow(display_, mirror->window);
+      KeepTopmostAbove(hwnd);
+    }
+    TakeFocus(hwnd);
+  }
+
+  void WindowActivated(HWND hwnd) override {
+    // Focus that came from the display goes back to nobody.
+    if (!OnOwnThread() || followingDisplay_) return;
+    Mirror* mirror = Find(hwnd);
+    if (!mirror || (mirror->viewable && xFocus_ == mirror->window)) return;
+    TakeFocus(hwnd);
   }
 
   int EventFd() override { return ConnectionNumber(display_); }
@@ -246,6 +308,9 @@ class X11Presenter : public winapi::WindowPresenter {
     if (IsWindowVisible(child)) XMapWindow(display_, embedded.window);
     SendXEmbed(embedded.window, kXEmbedWindowActivate, 0, 0, 0);
     SendXEmbed(embedded.window, kXEmbedFocusIn, 0 /*XEMBED_FOCUS_CURRENT*/, 0, 0);
+    // A window that has the keyboard already hands it on to its new page.
+    if (xFocus_ == mirror->window && IsWindowVisible(child))
+      XSetInputFocus(display_, embedded.window, RevertToParent, CurrentTime);
     XFlush(display_);
   }
 
@@ -254,6 +319,10 @@ class X11Presenter : public winapi::WindowPresenter {
       XEvent event;
       XNextEvent(display_, &event);
       if (XFilterEvent(&event, None)) continue;  // taken by the input method
+      if (event.xany.window == clipboardWindow_) {
+        ClipboardEvent(event);
+        continue;
+      }
       auto it = windows_.find(event.xany.window);
       if (it != windows_.end()) Handle(it->second, event);
     }
@@ -262,7 +331,8 @@ class X11Presenter : public winapi::WindowPresenter {
   void Show(HWND hwnd, cairo_surface_t* frame) {
     if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
-    if (!mirror || !mirror->mapped || !frame) return;
+    if (!mirror || !mirror->shown || !frame) return;
+    if (!mirror->mapped) Map(hwnd, *mirror);
     CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
     if (manager && manager->GetRoundCorner().cx > 0) CutRoundCorners(*mirror, manager->GetRoundCorner().cx);
     cairo_surface_t* target =
@@ -341,6 +411,38 @@ class X11Presenter : public winapi::WindowPresenter {
     return mirror ? mirror->window : 0;
   }
 
+  // The clipboard is ours from now on, holding text.
+  bool PutOnClipboard(const std::u16string& text) {
+    clipboardText_ = winapi::ToUtf8(text);
+    XSetSelectionOwner(display_, clipboard_, clipboardWindow_, lastUserTime_);
+    XFlush(display_);
+    return XGetSelectionOwner(display_, clipboard_) == clipboardWindow_;
+  }
+
+  // The clipboard's text, asked of whoever holds it.
+  bool TakeFromClipboard(std::u16string& text) {
+    Window owner = XGetSelectionOwner(display_, clipboard_);
+    if (owner == clipboardWindow_) {
+      text = winapi::FromUtf8(clipboardText_);
+      return true;
+    }
+    text.clear();
+    if (owner == None) return true;
+    for (Atom target : {utf8_, XA_STRING}) {
+      std::string bytes;
+      if (!ConvertClipboard(target, bytes)) continue;
+      if (target == XA_STRING) {  // Latin-1
+        std::u16string latin;
+        for (unsigned char c : bytes) latin += static_cast<char16_t>(c);
+        text = latin;
+      } else {
+        text = winapi::FromUtf8(bytes);
+      }
+      return true;
+    }
+    return false;
+  }
+
  private:
   // Only the windows of the thread that runs the presenter are mirrored (the
   // skins' windows all live there), so the tables need no lock.
@@ -349,6 +451,145 @@ class X11Presenter : public winapi::WindowPresenter {
   Mirror* Find(HWND hwnd) {
     auto it = mirrors_.find(hwnd);
     return it == mirrors_.end() ? nullptr : &it->second;
+  }
+
+  // Puts a shown window on the screen with its first frame.
+  void Map(HWND hwnd, Mirror& mirror) {
+    mirror.mapped = true;
+    XMapRaised(display_, mirror.window);
+    KeepTopmostAbove(hwnd);
+    // Without a window manager the window is on the screen at once; with
+    // one, once the manager has mapped it (MapNotify).
+    if (!WindowManagerRunning()) mirror.viewable = true;
+    if (wantFocus_ == hwnd) TakeFocus(hwnd);
+  }
+
+  bool WindowManagerRunning() {
+    auto supportingWindow = [&](Window of) -> Window {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      Window found = 0;
+      if (XGetWindowProperty(display_, of, wmCheck_, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                             &after, &data) == Success &&
+          data && type == XA_WINDOW && format == 32 && count == 1)
+        found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+      if (data) XFree(data);
+      return found;
+    };
+    // A manager that has gone leaves its mark on the root window behind; its
+    // check window tells.
+    Window check = supportingWindow(DefaultRootWindow(display_));
+    return check && supportingWindow(check) == check;
+  }
+
+  // Gives the window the display's keyboard as soon as it is on the screen.
+  // A window manager is asked as well, so that it knows the active window,
+  // unless the manager itself is offering the keyboard.
+  void TakeFocus(HWND hwnd, bool askManager = true) {
+    Mirror* mirror = Find(hwnd);
+    if (!mirror) return;
+    // Focus events older than this request tell of changes it overtakes.
+    focusSerial_ = NextRequest(display_);
+    if (!mirror->viewable) {
+      wantFocus_ = hwnd;
+      return;
+    }
+    wantFocus_ = nullptr;
+    if (askManager && WindowManagerRunning()) {
+      XEvent request{};
+      request.xclient.type = ClientMessage;
+      request.xclient.window = mirror->window;
+      request.xclient.message_type = activeWindow_;
+      request.xclient.format = 32;
+      request.xclient.data.l[0] = 1;  // from an application
+      request.xclient.data.l[1] = static_cast<long>(lastUserTime_);
+      request.xclient.data.l[2] = static_cast<long>(xFocus_);
+      XSendEvent(display_, DefaultRootWindow(display_), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    }
+    XSetInputFocus(display_, mirror->window, RevertToParent, CurrentTime);
+    // The focus arrives from inside when an embedded page had it last, and
+    // such a change is not passed on: hand the keyboard on here.
+    TellEmbeddedFocus(hwnd, true);
+    XFlush(display_);
+  }
+
+  // The keyboard goes to the thread's active window: the modal window that
+  // disabled the one the user reached for.
+  void FocusActiveWindow(HWND disabled, bool askManager = true) {
+    HWND active = GetActiveWindow();
+    Mirror* mirror =
+        active && active != disabled && IsWindowEnabled(active) ? Find(active) : nullptr;
+    if (!mirror || !mirror->mapped) return;
+    XRaiseWindow(display_, mirror->window);
+    KeepTopmostAbove(active);
+    TakeFocus(active, askManager);
+  }
+
+  void ClipboardEvent(const XEvent& event) {
+    if (event.type == SelectionClear) {
+      clipboardText_.clear();
+      return;
+    }
+    if (event.type != SelectionRequest) return;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    // Old clients name no property: the target's name serves.
+    Atom property = request.property == None ? request.target : request.property;
+    reply.xselection.property = None;
+    if (request.selection == clipboard_) {
+      if (request.target == targets_) {
+        Atom offered[] = {targets_, utf8_, XA_STRING, textTarget_};
+        XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(offered), 4);
+        reply.xselection.property = property;
+      } else if (request.target == utf8_ || request.target == XA_STRING ||
+                 request.target == textTarget_) {
+        Atom type = request.target == XA_STRING ? XA_STRING : utf8_;
+        XChangeProperty(display_, request.requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(clipboardText_.data()),
+                        static_cast<int>(clipboardText_.size()));
+        reply.xselection.property = property;
+      }
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+    XFlush(display_);
+  }
+
+  // Asks the clipboard's owner for its text in the target's form and waits
+  // a little for the answer; other events stay queued meanwhile.
+  bool ConvertClipboard(Atom target, std::string& bytes) {
+    XDeleteProperty(display_, clipboardWindow_, pasteProperty_);
+    XConvertSelection(display_, clipboard_, target, pasteProperty_, clipboardWindow_,
+                      lastUserTime_);
+    XFlush(display_);
+    XEvent event;
+    bool answered = false;
+    for (int waits = 0; waits < 40 && !answered; ++waits) {
+      answered = XCheckTypedWindowEvent(display_, clipboardWindow_, SelectionNotify, &event);
+      if (answered) break;
+      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+      poll(&fd, 1, 50);
+    }
+    if (!answered || event.xselection.property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool read =
+        XGetWindowProperty(display_, clipboardWindow_, pasteProperty_, 0, 1 << 20, True,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        format == 8 && (type == utf8_ || type == XA_STRING);
+    if (read && data) bytes.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    return read;
   }
 
   // After an ordinary window was raised, the topmost windows go above it
@@ -404,6 +645,9 @@ class X11Presenter : public winapi::WindowPresenter {
         break;
       case ButtonPress:
       case ButtonRelease: {
+        if (event.type == ButtonPress) lastUserTime_ = event.xbutton.time;
+        if (event.type == ButtonPress && enabled) ClickActivates(hwnd);
+        if (event.type == ButtonPress && !enabled) FocusActiveWindow(hwnd);
         if (event.xbutton.button != Button1) break;
         bool down = event.type == ButtonPress;
         winapi::SetPointerPosition(POINT{event.xbutton.x_root, event.xbutton.y_root});
@@ -436,16 +680,37 @@ class X11Presenter : public winapi::WindowPresenter {
       case LeaveNotify:
         if (enabled) PostMessageW(hwnd, WM_MOUSELEAVE, 0, 0);
         break;
-      case FocusIn:
+      case FocusIn: {
         // Focus that moved between our window and an embedded one inside it
-        // changes nothing for the window as a whole.
-        if (event.xfocus.detail == NotifyInferior) break;
+        // changes nothing for the window as a whole; the keyboard that came
+        // back from an embedded page goes on to it again.
+        if (event.xfocus.detail == NotifyInferior) {
+          TellEmbeddedFocus(hwnd, true);
+          break;
+        }
+        Mirror* mirror = Find(hwnd);
+        if (mirror) xFocus_ = mirror->window;
         TellEmbeddedFocus(hwnd, true);
-        if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XSetICFocus(mirror->input);
-        if (enabled && GetFocus() != hwnd) SetFocus(hwnd);
+        if (mirror && mirror->input) XSetICFocus(mirror->input);
+        // A change that a later request of ours overtook is over already,
+        // and so is any while a window that is to have the keyboard is on
+        // its way to the screen.
+        if (event.xany.serial < focusSerial_ || (wantFocus_ && wantFocus_ != hwnd)) break;
+        if (!enabled) {
+          FocusActiveWindow(hwnd);
+          break;
+        }
+        HWND focus = GetFocus();
+        if (focus != hwnd && !IsChild(hwnd, focus)) {
+          followingDisplay_ = true;
+          SetFocus(hwnd);
+          followingDisplay_ = false;
+        }
         break;
+      }
       case FocusOut:
         if (event.xfocus.detail == NotifyInferior) break;
+        if (Mirror* mirror = Find(hwnd); mirror && xFocus_ == mirror->window) xFocus_ = 0;
         TellEmbeddedFocus(hwnd, false);
         if (Mirror* mirror = Find(hwnd); mirror && mirror->input) XUnsetICFocus(mirror->input);
         break;
@@ -453,13 +718,42 @@ class X11Presenter : public winapi::WindowPresenter {
       case KeyRelease:
         if (enabled) Key(hwnd, event);
         break;
-      case ClientMessage:
-        if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_ && enabled)
-          PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      case MapNotify:
+        if (Mirror* mirror = Find(hwnd); mirror && mirror->mapped) {
+          mirror->viewable = true;
+          if (wantFocus_ == hwnd) TakeFocus(hwnd);
+        }
         break;
+      case UnmapNotify:
+        if (Mirror* mirror = Find(hwnd)) mirror->viewable = false;
+        break;
+      case ClientMessage: {
+        if (event.xclient.message_type != wmProtocols_) break;
+        auto protocol = static_cast<Atom>(event.xclient.data.l[0]);
+        if (protocol == deleteWindow_ && enabled) PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (protocol == takeFocus_) {
+          // The manager gives the keyboard to the window (or, when it is
+          // under a modal one, we pass it on); asking it back would start
+          // the offer again.
+          lastUserTime_ = static_cast<Time>(event.xclient.data.l[1]);
+          if (enabled)
+            TakeFocus(hwnd, false);
+          else
+            FocusActiveWindow(hwnd, false);
+        }
+        break;
+      }
       default:
         break;
     }
+  }
+
+  // A click into a window makes it the active one with the keyboard, as a
+  // window manager would (there may be none).
+  void ClickActivates(HWND hwnd) {
+    SetActiveWindow(hwnd);
+    Mirror* mirror = Find(hwnd);
+    if (mirror && xFocus_ != mirror->window && wantFocus_ != hwnd) TakeFocus(hwnd);
   }
 
   // Skins with round corners (the toast) get a window of that shape.
@@ -518,10 +812,13 @@ class X11Presenter : public winapi::WindowPresenter {
       WPARAM vk;
     };
     static const Mapping kKeys[] = {
-        {XK_Return, VK_RETURN}, {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},
-        {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB},        {XK_Delete, VK_DELETE},
-        {XK_Left, VK_LEFT},      {XK_Right, VK_RIGHT},    {XK_Home, VK_HOME},
-        {XK_End, VK_END},        {XK_space, VK_SPACE},
+        {XK_Return, VK_RETURN},  {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},
+        {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB},         {XK_Delete, VK_DELETE},
+        {XK_Left, VK_LEFT},      {XK_Right, VK_RIGHT},     {XK_Home, VK_HOME},
+        {XK_End, VK_END},        {XK_space, VK_SPACE},     {XK_Up, VK_UP},
+        {XK_Down, VK_DOWN},      {XK_Insert, VK_INSERT},   {XK_KP_Delete, VK_DELETE},
+        {XK_KP_Home, VK_HOME},   {XK_KP_End, VK_END},      {XK_KP_Left, VK_LEFT},
+        {XK_KP_Right, VK_RIGHT},
     };
     WPARAM vk = 0;
     for (const Mapping& m : kKeys)
@@ -530,10 +827,19 @@ class X11Presenter : public winapi::WindowPresenter {
     if (!vk && sym >= XK_A && sym <= XK_Z) vk = 'A' + (sym - XK_A);
     if (!vk && sym >= XK_0 && sym <= XK_9) vk = '0' + (sym - XK_0);
     bool down = event.type == KeyPress;
-    winapi::SetKeyState(0x10 /*VK_SHIFT*/, (event.xkey.state & ShiftMask) != 0);
+    if (down) lastUserTime_ = event.xkey.time;
+    // Shift and Control reach the window as keys of their own, in the order
+    // they were pressed; the key state follows the messages as they are
+    // handled, so each key meets the modifiers that were down with it.
+    bool shiftKey = sym == XK_Shift_L || sym == XK_Shift_R;
+    bool controlKey = sym == XK_Control_L || sym == XK_Control_R;
+    FollowModifier(hwnd, VK_SHIFT, shiftKey ? down : (event.xkey.state & ShiftMask) != 0,
+                   shiftDown_);
+    FollowModifier(hwnd, VK_CONTROL, controlKey ? down : (event.xkey.state & ControlMask) != 0,
+                   controlDown_);
+    if (shiftKey || controlKey) return;
     if (vk) {
       // The message loop's TranslateMessage makes the key's character.
-      winapi::SetKeyState(static_cast<int>(vk), down);
       PostMessageW(hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk, 1);
       return;
     }
@@ -543,11 +849,26 @@ class X11Presenter : public winapi::WindowPresenter {
       if (ch >= 0x20 && ch != 0x7F) PostMessageW(hwnd, WM_CHAR, ch, 1);
   }
 
+  void FollowModifier(HWND hwnd, WPARAM vk, bool down, bool& posted) {
+    if (down == posted) return;
+    posted = down;
+    PostMessageW(hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk, 1);
+  }
+
   Display* display_;
   std::thread::id thread_;
+  bool shiftDown_ = false, controlDown_ = false;  // as last posted
   XIM inputMethod_ = nullptr;
   Cursor handCursor_, textCursor_;
-  Atom deleteWindow_, wmState_, wmStateAbove_, motifHints_, wmName_, utf8_, xembed_;
+  Atom wmProtocols_, deleteWindow_, takeFocus_, activeWindow_, wmCheck_, wmState_, wmStateAbove_,
+      motifHints_, wmName_, utf8_, xembed_, clipboard_, targets_, textTarget_, pasteProperty_;
+  Window clipboardWindow_ = 0;
+  std::string clipboardText_;  // UTF-8, what we hold on the clipboard
+  Time lastUserTime_ = CurrentTime;
+  Window xFocus_ = 0;         // our window that has the display's keyboard
+  HWND wantFocus_ = nullptr;  // to get it once it is on the screen
+  unsigned long focusSerial_ = 0;
+  bool followingDisplay_ = false;  // winapi's focus follows the display's
   std::map<HWND, Mirror> mirrors_;
   std::map<Window, HWND> windows_;
   std::map<HWND, Embedded> embedded_;  // by child window
@@ -576,6 +897,8 @@ bool StartDisplayPresenter() {
   setlocale(LC_CTYPE, "");
   Display* connection = XOpenDisplay(nullptr);
   if (!connection) return false;
+  g_presenterDisplay = connection;
+  g_previousErrorHandler = XSetErrorHandler(IgnoreFocusErrors);
   g_presenter = new X11Presenter(connection);
   winapi::SetWindowPresenter(g_presenter);
   winapi::SetMessageBoxPresenter(SystemBoxPresenter);
@@ -589,6 +912,11 @@ void StopDisplayPresenter() {
   winapi::SetWindowPresenter(nullptr);
   delete g_presenter;
   g_presenter = nullptr;
+  // Another library may have put its handler in since; it stays.
+  XErrorHandler current = XSetErrorHandler(g_previousErrorHandler);
+  if (current != IgnoreFocusErrors) XSetErrorHandler(current);
+  g_previousErrorHandler = nullptr;
+  g_presenterDisplay = nullptr;
 }
 
 bool IsDisplayPresenterRunning() {
@@ -604,6 +932,16 @@ void FramePainted(HWND hWnd, cairo_surface_t* surface) {
 unsigned long DisplayWindowOf(HWND hWnd) {
   CheckUiThread("the display presenter");
   return g_presenter ? g_presenter->XWindowOf(hWnd) : 0;
+}
+
+bool PutOnDisplayClipboard(const std::u16string& text) {
+  CheckUiThread("the display presenter");
+  return g_presenter && g_presenter->PutOnClipboard(text);
+}
+
+bool TakeFromDisplayClipboard(std::u16string& text) {
+  CheckUiThread("the display presenter");
+  return g_presenter && g_presenter->TakeFromClipboard(text);
 }
 
 }  // namespace DuiLib

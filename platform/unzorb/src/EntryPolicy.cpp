@@ -39,15 +39,4 @@ std::optional<std::string> RelativeEntryPath(std::string_view entryName) {
   return relative;
 }
 
-bool LinkTargetStaysInside(std::string_view relativePath, std::string_view linkTarget) {
-  if (linkTarget.empty() || StartsAbsolute(linkTarget)) return false;
-  // The link is resolved from the folder that holds it.
-  long depth = static_cast<long>(SplitParts(relativePath).size()) - 1;
-  for (std::string_view part : SplitParts(linkTarget)) {
-    depth += part == ".." ? -1 : 1;
-    if (depth < 0) return false;
-  }
-  return true;
-}
-
 }  // namespace unzorb

@@ -14,9 +14,4 @@ namespace unzorb {
 // or any ".." part.
 std::optional<std::string> RelativeEntryPath(std::string_view entryName);
 
-// True when a link stored at relativePath whose target is linkTarget points
-// at a place inside the folder, judged on the texts alone: the target must be
-// relative and its ".." parts must not climb above the folder.
-bool LinkTargetStaysInside(std::string_view relativePath, std::string_view linkTarget);
-
 }  // namespace unzorb

@@ -91,17 +91,6 @@ bool FolderWriter::PlaceUnderName(int parentFd, const std::string& tempName,
   return false;
 }
 
-bool FolderWriter::MakeLink(const std::string& relative, const std::string& target) {
-  std::string leaf;
-  int parentFd = OpenParent(relative, leaf);
-  if (parentFd < 0) return false;
-  std::string tempName = TemporaryName();
-  bool made = symlinkat(target.c_str(), parentFd, tempName.c_str()) == 0 &&
-              PlaceUnderName(parentFd, tempName, leaf);
-  close(parentFd);
-  return made;
-}
-
 bool FolderWriter::BeginFile(const std::string& relative, mode_t mode) {
   AbandonFile();
   parentFd_ = OpenParent(relative, leaf_);

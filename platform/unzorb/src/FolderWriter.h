@@ -1,6 +1,6 @@
 // Writes entries below one folder without ever following a link on the way,
-// so nothing can be written outside it; files and links appear under their
-// names only when complete (temporary name, then rename).
+// so nothing can be written outside it; files appear under their names only
+// when complete (temporary name, then rename).
 #pragma once
 
 #include <sys/types.h>
@@ -20,7 +20,6 @@ class FolderWriter {
 
   // relative: "/"-separated, no "." or ".." parts (RelativeEntryPath).
   bool MakeFolder(const std::string& relative);
-  bool MakeLink(const std::string& relative, const std::string& target);
 
   // One file at a time: Begin, Write any number of times, then Commit (which
   // puts it under its name) or Abandon (which leaves the old file alone).

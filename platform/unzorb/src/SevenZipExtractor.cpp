@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include "EntryPolicy.h"
 #include "FolderWriter.h"
@@ -45,8 +45,7 @@ struct ArchiveCloser {
 
 class Extraction {
  public:
-  Extraction(archive* reader, int folderFd, std::string folderPath)
-      : reader_(reader), writer_(folderFd), folderPath_(std::move(folderPath)) {}
+  Extraction(archive* reader, int folderFd) : reader_(reader), writer_(folderFd) {}
 
   int Run() {
     archive_entry* entry = nullptr;
@@ -55,35 +54,30 @@ class Extraction {
            status == ARCHIVE_WARN) {
       if (!ExtractEntry(entry)) return result_;
     }
-    if (status != ARCHIVE_EOF) return UN7Z_DAMAGED;
-    RemoveLinksResolvingOutside();
-    return result_;
+    return status == ARCHIVE_EOF ? result_ : UN7Z_DAMAGED;
   }
 
  private:
   // False when the unpack cannot go on (the archive or the disk failed).
   bool ExtractEntry(archive_entry* entry) {
+    // A name that does not convert (a lone surrogate) names no file that
+    // could be written: the entry is refused, never dropped unnoticed.
     const char* name = archive_entry_pathname_utf8(entry);
-    if (!name) name = archive_entry_pathname(entry);
     std::optional<std::string> relative = RelativeEntryPath(name ? name : "");
-    if (!relative || archive_entry_hardlink(entry)) return Refuse();
-    if (relative->empty()) return true;  // the folder itself
+    if (!name || !relative || archive_entry_hardlink(entry)) return Refuse();
 
     switch (archive_entry_filetype(entry)) {
       case AE_IFDIR:
+        if (relative->empty()) return true;  // the folder itself
         return writer_.MakeFolder(*relative) || Fail(UN7Z_WRITE_FAILED);
-      case AE_IFLNK: {
-        const char* target = archive_entry_symlink_utf8(entry);
-        if (!target) target = archive_entry_symlink(entry);
-        if (!target || !LinkTargetStaysInside(*relative, target)) return Refuse();
-        if (!writer_.MakeLink(*relative, target)) return Fail(UN7Z_WRITE_FAILED);
-        links_.push_back(*relative);
-        return true;
-      }
       case AE_IFREG:
+        if (relative->empty()) return Refuse();
         return ExtractFile(entry, *relative);
       default:
-        return Refuse();  // devices, pipes, sockets
+        // Links are never written: whether a set of links stays inside
+        // depends on every other link there and to come, so none is trusted.
+        // Devices, pipes and sockets neither.
+        return Refuse();
     }
   }
 
@@ -111,22 +105,6 @@ class Extraction {
     return true;
   }
 
-  // Links that each stay inside may still lead out together (a link through
-  // another link); once all are in place, the real resolution decides.
-  void RemoveLinksResolvingOutside() {
-    char resolved[PATH_MAX];
-    std::string inside = folderPath_ + "/";
-    for (const std::string& link : links_) {
-      std::string path = folderPath_ + "/" + link;
-      if (!realpath(path.c_str(), resolved)) continue;  // dangling: leads nowhere
-      std::string target = resolved;
-      if (target != folderPath_ && target.compare(0, inside.size(), inside) != 0) {
-        unlink(path.c_str());
-        result_ = UN7Z_REFUSED_ENTRY;
-      }
-    }
-  }
-
   bool Refuse() {
     if (result_ == UN7Z_OK) result_ = UN7Z_REFUSED_ENTRY;
     return archive_read_data_skip(reader_) >= ARCHIVE_WARN || Fail(UN7Z_DAMAGED);
@@ -139,8 +117,6 @@ class Extraction {
 
   archive* reader_;
   FolderWriter writer_;
-  std::string folderPath_;
-  std::vector<std::string> links_;
   int result_ = UN7Z_OK;
 };
 
@@ -158,7 +134,7 @@ int ExtractSevenZip(const std::string& archivePath, const std::string& folderPat
   archive_read_support_format_7zip(reader.get());
   int result = UN7Z_CANNOT_OPEN;
   if (archive_read_open_filename(reader.get(), archivePath.c_str(), kReadBlock) == ARCHIVE_OK) {
-    result = Extraction(reader.get(), folderFd, resolved).Run();
+    result = Extraction(reader.get(), folderFd).Run();
   }
   close(folderFd);
   return result;

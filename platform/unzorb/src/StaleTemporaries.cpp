@@ -34,7 +34,8 @@ void Sweep(int folderFd) {
                  S_ISDIR(status.st_mode);
     }
     if (!isFolder) continue;
-    int child = openat(dirfd(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int child =
+        openat(dirfd(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (child >= 0) Sweep(child);
   }
   closedir(folder);

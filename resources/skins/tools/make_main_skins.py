@@ -64,7 +64,7 @@ def skin(code):
       <Label name="bookTitle" text="Lumio" font="2" textcolor="#FFFFFFFF" align="center"/>
       <Container width="36" height="36" padding="0,4,6,4">
         <Button name="msg" float="true" pos="4,4,32,32" bkimage="pictures/msg.png" hotbkcolor="#33FFFFFF" borderround="4,4" tooltip="消息"/>
-        <Control name="redDot" float="true" pos="26,2,36,12" bkimage="pictures/reddot.png" visible="false"/>
+        <Control name="redDot" float="true" pos="22,0,36,14" bkimage="pictures/reddot.png" visible="false"/>
       </Container>
       <Button name="minbtn" width="28" height="28" padding="6,8,0,8" bkimage="pictures/min.png" hotbkcolor="#33FFFFFF" borderround="4,4"/>
       <Button name="closebtn" width="28" height="28" padding="6,8,0,8" bkimage="pictures/close.png" hotbkcolor="#55FFFFFF" borderround="4,4"/>

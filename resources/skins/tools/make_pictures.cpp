@@ -240,14 +240,29 @@ cairo_surface_t* Icon(const std::string& kind, unsigned color, int size = 28) {
     cairo_line_to(cr, c, c + 1);
     cairo_line_to(cr, c + 8, c - 6);
     cairo_stroke(cr);
-  } else if (kind == "dot") {
-    cairo_arc(cr, c, c, c - 0.5, 0, 2 * M_PI);
-    cairo_fill(cr);
   } else if (kind == "info") {
     cairo_arc(cr, c, c, c - 1, 0, 2 * M_PI);
     cairo_fill(cr);
     Text(cr, "!", size * 0.6, c, c, Rgb{1, 1, 1});
   }
+  cairo_destroy(cr);
+  return s;
+}
+
+// The unread mark: a red dot in a white ring, which stands out on every
+// edition's header colour (a red one included) as on white.
+cairo_surface_t* UnreadMark() {
+  cairo_t* cr;
+  cairo_surface_t* s = Canvas(14, 14, &cr);
+  Set(cr, Hex(0x000000), 0.25);
+  cairo_arc(cr, 7, 7, 7, 0, 2 * M_PI);
+  cairo_fill(cr);
+  Set(cr, Rgb{1, 1, 1});
+  cairo_arc(cr, 7, 7, 6.2, 0, 2 * M_PI);
+  cairo_fill(cr);
+  Set(cr, Hex(0xFF1F1F));
+  cairo_arc(cr, 7, 7, 4.2, 0, 2 * M_PI);
+  cairo_fill(cr);
   cairo_destroy(cr);
   return s;
 }
@@ -312,7 +327,7 @@ int main(int argc, char** argv) {
   png(PausedMark(1.0), "waiting.png");
   png(PausedMark(0.45), "waiting1.png");
   png(Badge(), "badge.png");
-  png(Icon("dot", 0xE74C3C, 10), "reddot.png");
+  png(UnreadMark(), "reddot.png");
   png(Icon("close", 0xFFFFFF), "close.png");
   png(Icon("close", 0x5A6B7B), "close_dark.png");
   png(Icon("min", 0xFFFFFF), "min.png");

@@ -14,7 +14,7 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from . import data as data_module
-from .package_delivery import PackageDelivery
+from .package_delivery import CLIMBING_PREFIX, PackageDelivery
 from .pictures import parse_colour, school_picture
 
 BOOK_CACHE_CONTROL = "public, max-age=31536000, immutable"
@@ -283,7 +283,9 @@ class Handler(BaseHTTPRequestHandler):
         if book is None or not book["package"] or self.server.delivery.fault(name) == "unnamed":
             self.send_text("null\n")
         else:
-            self.send_text(f"{self.server.base}/packages/{name}.7z\n")
+            climb = (urllib.parse.quote(CLIMBING_PREFIX)
+                     if self.server.delivery.fault(name) == "backslash" else "")
+            self.send_text(f"{self.server.base}/packages/{climb}{name}.7z\n")
 
     # -- pages ------------------------------------------------------------
 
@@ -359,6 +361,8 @@ class Handler(BaseHTTPRequestHandler):
                        [("Cache-Control", BOOK_CACHE_CONTROL)])
 
     def book_package(self, file_name):
+        if file_name.startswith(CLIMBING_PREFIX):
+            file_name = file_name[len(CLIMBING_PREFIX):]
         book = self.server.data.book(file_name[:-3]) if file_name.endswith(".7z") else None
         if book is None or not book["package"]:
             self.error_page(404, "No such package.")

@@ -4,17 +4,21 @@ or holding entries that point outside the book's folder, so that the client's
 handling of a bad package can be shown."""
 
 import os
+import random
 import shutil
 import subprocess
+import tempfile
 import threading
 import time
 
 # Faults of the package file, and faults of its address: the address answers
-# 404 ("missing") or an HTML page ("html"), or the server names no package
-# for the book ("unnamed").
-FILE_FAULTS = ("corrupt", "escape")
-FAULTS = FILE_FAULTS + ("missing", "html", "unnamed")
+# 404 ("missing") or an HTML page ("html"), the server names no package for
+# the book ("unnamed"), or it names the package under a file name that climbs
+# out of the download folder where "\" separates folders ("backslash").
+FILE_FAULTS = ("corrupt", "escape", "links")
+FAULTS = FILE_FAULTS + ("missing", "html", "unnamed", "backslash")
 ESCAPING_ENTRY = "../escaped.html"
+CLIMBING_PREFIX = "..\\..\\"
 
 
 class PackageDelivery:
@@ -48,7 +52,7 @@ class PackageDelivery:
                 return real_archive
             faulty = real_archive[:-3] + "." + fault + ".7z"
             if not os.path.exists(faulty):
-                (corrupt_copy if fault == "corrupt" else escaping_copy)(real_archive, faulty)
+                FILE_FAULT_MAKERS[fault](real_archive, faulty)
             return faulty
 
     def chunk_size(self):
@@ -88,3 +92,25 @@ def escaping_copy(archive, target):
         subprocess.run(command, cwd=folder, stdout=subprocess.DEVNULL, check=True)
     os.remove(entry)
     os.replace(target + ".partial", target)
+
+
+def linking_copy(archive, target):
+    """A package of links that each stay inside the book's folder and
+    together lead four folders up (a/up -> .., a/up2 -> up/.., ...), then a
+    file whose data was damaged in transit."""
+    with tempfile.TemporaryDirectory() as folder:
+        os.mkdir(os.path.join(folder, "a"))
+        for link, link_target in (("up", ".."), ("up2", "up/.."), ("up3", "up2/.."),
+                                  ("up4", "up3/..")):
+            os.symlink(link_target, os.path.join(folder, "a", link))
+        with open(os.path.join(folder, "z.bin"), "wb") as f:
+            f.write(random.Random(7).randbytes(1 << 20))
+        subprocess.run(["7z", "a", "-t7z", "-bd", "-y", "-snl", "-mx0", target + ".partial",
+                        "a", "z.bin"], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+    with open(target + ".partial", "r+b") as f:
+        f.seek(os.path.getsize(target + ".partial") // 2)
+        f.write(bytes(64 * [0x5A]))
+    os.replace(target + ".partial", target)
+
+
+FILE_FAULT_MAKERS = {"corrupt": corrupt_copy, "escape": escaping_copy, "links": linking_copy}

@@ -12,6 +12,7 @@ import string
 import subprocess
 import tempfile
 import threading
+import uuid
 
 from .recording import RecordingError
 
@@ -23,8 +24,9 @@ class PackageError(RuntimeError):
 def build_7z(source_folder, archive):
     """Packs the content of source_folder (not the folder itself) into a new
     7z archive."""
-    # Named for the writer: servers sharing a package cache may pack at once.
-    partial = f"{archive}.{os.getpid()}-{threading.get_ident()}.partial"
+    # Named for the writer: servers sharing a package cache may pack at once,
+    # also from process namespaces of their own, where process ids repeat.
+    partial = f"{archive}.{uuid.uuid4().hex}.partial"
     command = ["7z", "a", "-t7z", "-bd", "-y", os.path.abspath(partial), "."]
     done = subprocess.run(command, cwd=source_folder, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT)

@@ -5,8 +5,12 @@
 
 namespace DuiLib {
 
-// Typing goes to the caret; Return sends "return", every change
-// "textchanged", and losing the focus "killfocus".
+// Typing goes to the caret and replaces the selection; Return sends
+// "return", every change "textchanged", and losing the focus "killfocus".
+// The editing keys of a native field: arrows, Home and End (with Shift they
+// select), Backspace and Delete, Ctrl+A selects all, Ctrl+C, Ctrl+X and
+// Ctrl+V (also Ctrl+Insert, Shift+Delete, Shift+Insert) copy, cut and paste
+// through the clipboard. A password field gives nothing to the clipboard.
 class CEditUI : public CLabelUI {
  public:
   CEditUI();
@@ -25,7 +29,10 @@ class CEditUI : public CLabelUI {
   // Grey text shown while the field is empty.
   void SetTipValue(LPCTSTR pStrTipValue) { m_sTipValue = pStrTipValue; Invalidate(); }
   int GetCaretPos() const { return m_iCaret; }
+  // Selects from iStart to iEnd (-1: the end); iStart -1 selects nothing.
   void SetSel(int iStart, int iEnd);
+  void SetSelAll() { SetSel(0, -1); }
+  CDuiString GetSelText() const;
 
   void SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue) override;
   void DoEvent(TEventUI& event) override;
@@ -35,6 +42,15 @@ class CEditUI : public CLabelUI {
  private:
   CDuiString ShownText() const;
   void Changed();
+  int SelStart() const;
+  int SelEnd() const;
+  // Puts text in the selection's place (as much as the length limit lets
+  // in); false when nothing changed.
+  bool ReplaceSelection(std::u16string insert);
+  void MoveCaret(int position, bool extend);
+  void KeyDown(WCHAR key);
+  void Copy();
+  void Paste();
 
   UINT m_uMaxChar = 255;
   bool m_bReadOnly = false;
@@ -44,6 +60,7 @@ class CEditUI : public CLabelUI {
   DWORD m_dwTipColor = 0xFFA0A0A0;
   DWORD m_dwFocusBorderColor = 0;
   int m_iCaret = 0;
+  int m_iAnchor = 0;  // the selection runs from here to the caret
 };
 
 }  // namespace DuiLib

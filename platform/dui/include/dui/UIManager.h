@@ -74,6 +74,9 @@ class CPaintManagerUI {
   void SetCaptionRect(RECT& rcCaption) { m_rcCaption = rcCaption; }
   SIZE GetRoundCorner() const { return m_szRoundCorner; }
   void SetRoundCorner(int cx, int cy) { m_szRoundCorner = SIZE{cx, cy}; }
+  // The control that has the keyboard when the window first shows (a box's
+  // confirm button, so that Return confirms).
+  void SetInitialFocus(LPCTSTR pstrName) { m_sInitialFocus = pstrName; }
   POINT GetMousePos() const { return m_ptLastMousePos; }
   // The client size last laid out.
   SIZE GetClientSize() const { return m_szClient; }
@@ -187,6 +190,7 @@ class CPaintManagerUI {
   SIZE m_szClient{0, 0};
   SIZE m_szRoundCorner{0, 0};
   RECT m_rcCaption{0, 0, 0, 0};
+  CDuiString m_sInitialFocus;
   POINT m_ptLastMousePos{-1, -1};
   cairo_surface_t* m_surface = nullptr;
   CDuiString m_sResourcePath;

@@ -12,10 +12,13 @@
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
 // FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_ARCHIVE for anything
-// else, plus FILE_ATTRIBUTE_READONLY when the caller may not write to it.
+// else, plus FILE_ATTRIBUTE_READONLY when the caller may not write to it. A
+// link (the path's last name) is not followed: it is FILE_ATTRIBUTE_REPARSE_POINT
+// alone, never a folder, whatever it leads to.
 DWORD GetFileAttributesW(LPCWSTR path);
 
 // Creates one folder (its parent must exist); ERROR_ALREADY_EXISTS when the
@@ -58,6 +61,9 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 // a wildcard in a folder element matches nothing (ERROR_INVALID_NAME). A
 // pattern without wildcards finds the entry of that path itself. "." and
 // ".." are listed as on Windows. Names too long for cFileName are skipped.
+// Entries carry the attributes GetFileAttributesW gives them: a link is
+// FILE_ATTRIBUTE_REPARSE_POINT, so a walk that descends into folders never
+// follows one; deleting it with DeleteFileW removes the link alone.
 typedef struct _WIN32_FIND_DATAW {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;

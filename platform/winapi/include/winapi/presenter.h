@@ -25,6 +25,11 @@ class WindowPresenter {
   virtual void WindowDestroyed(HWND) {}
   // SetForegroundWindow / BringWindowToTop, also when another process asks.
   virtual void ForegroundRequested(HWND) {}
+  // The keyboard focus moved into another top-level window of the thread
+  // (shown with an activating command, clicked, focused, or the owner of an
+  // active window that went away): that window is to get the display's
+  // keyboard.
+  virtual void WindowActivated(HWND /*topLevel*/) {}
   // A descriptor that the message wait of the thread which installed the
   // presenter also watches (e.g. the X connection). When it is readable that
   // thread calls DispatchEvents, which turns display events into window

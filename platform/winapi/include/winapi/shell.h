@@ -33,3 +33,32 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR paramete
 // keeps its backslash ("C:\file" gives "C:\"). TRUE when something was
 // removed.
 BOOL PathRemoveFileSpecW(LPWSTR path);
+
+// File operations of the shell; only deletion is provided.
+#define FO_DELETE 0x0003
+#define FOF_SILENT 0x0004
+#define FOF_NOCONFIRMATION 0x0010
+#define FOF_NOERRORUI 0x0400
+typedef WORD FILEOP_FLAGS;
+typedef struct _SHFILEOPSTRUCTW {
+  HWND hwnd;
+  UINT wFunc;
+  LPCWSTR pFrom;  // one or more paths, each ended by a NUL, the list by one more
+  LPCWSTR pTo;
+  FILEOP_FLAGS fFlags;
+  BOOL fAnyOperationsAborted;
+  LPVOID hNameMappings;
+  LPCWSTR lpszProgressTitle;
+} SHFILEOPSTRUCTW, *LPSHFILEOPSTRUCTW;
+
+// FO_DELETE: deletes every path of pFrom (taken as it stands: no wildcards),
+// a folder with everything in it, permanently and without asking or showing
+// anything, whatever the flags. A link, there or anywhere below, is removed
+// as a link: nothing it leads to is touched. Every name and depth below the
+// folder is reached, also names that the file calls refuse (device names,
+// trailing full stops, names that are no valid UTF-8) and paths beyond
+// MAX_PATH; what cannot be deleted stays and the rest goes on. Returns 0 when
+// every path is gone, ERROR_FILE_NOT_FOUND when one was not there, another
+// nonzero error code when something stays (ERROR_INVALID_PARAMETER for
+// another operation). fAnyOperationsAborted is set to FALSE.
+int SHFileOperationW(LPSHFILEOPSTRUCTW operation);

@@ -19,10 +19,11 @@ DWORD GetFileAttributesW(LPCWSTR path) {
   std::string posix;
   if (!MapPathArgument(path, posix)) return INVALID_FILE_ATTRIBUTES;
   struct stat info;
-  if (stat(posix.c_str(), &info) != 0) {
+  if (lstat(posix.c_str(), &info) != 0) {
     SetLastError(ErrorFromErrno(errno));
     return INVALID_FILE_ATTRIBUTES;
   }
+  if (S_ISLNK(info.st_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;
   DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (access(posix.c_str(), W_OK) != 0) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes;

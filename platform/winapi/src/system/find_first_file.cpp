@@ -47,6 +47,15 @@ bool Matches(std::u16string_view pattern, std::u16string_view name) {
 
 bool HasWildcard(std::u16string_view text) { return text.find_first_of(u"*?") != std::u16string_view::npos; }
 
+// The entry itself, not what a link leads to: a link is a reparse point and
+// never a folder, so a walk through the listing cannot leave the tree.
+DWORD AttributesOf(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return FILE_ATTRIBUTE_REPARSE_POINT;
+  DWORD attributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!(info.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
 FILETIME FileTimeOf(const timespec& time) {
   // 100-nanosecond steps since 1601-01-01.
   uint64_t ticks = (static_cast<uint64_t>(time.tv_sec) + 11644473600ull) * 10000000ull +
@@ -57,14 +66,13 @@ FILETIME FileTimeOf(const timespec& time) {
 bool MakeEntry(const std::string& posixPath, const std::u16string& name, WIN32_FIND_DATAW& data) {
   if (name.size() >= MAX_PATH) return false;
   struct stat info;
-  if (stat(posixPath.c_str(), &info) != 0 && lstat(posixPath.c_str(), &info) != 0) return false;
+  if (lstat(posixPath.c_str(), &info) != 0) return false;
   std::memset(&data, 0, sizeof data);
-  data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(info.st_mode & S_IWUSR)) data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  data.dwFileAttributes = AttributesOf(info);
   data.ftCreationTime = FileTimeOf(info.st_ctim);
   data.ftLastAccessTime = FileTimeOf(info.st_atim);
   data.ftLastWriteTime = FileTimeOf(info.st_mtim);
-  if (!S_ISDIR(info.st_mode)) {
+  if (S_ISREG(info.st_mode)) {
     data.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(info.st_size) >> 32);
     data.nFileSizeLow = static_cast<DWORD>(info.st_size);
   }

@@ -1,11 +1,13 @@
 // The pointer, the key state, keyboard focus and mouse capture.
+#include "winapi/input.h"
+
 #include <atomic>
 
-#include "window_ops.h"
+#include "presenter_hook.h"
 #include "winapi/errors.h"
-#include "winapi/input.h"
 #include "winapi/message.h"
 #include "winapi/timing.h"
+#include "window_ops.h"
 
 namespace winapi::window {
 namespace {
@@ -20,6 +22,8 @@ bool KeyDown(int virtualKey) {
 
 bool ShiftDown() { return KeyDown(VK_SHIFT) || KeyDown(VK_LSHIFT) || KeyDown(VK_RSHIFT); }
 
+bool ControlDown() { return KeyDown(VK_CONTROL) || KeyDown(VK_LCONTROL) || KeyDown(VK_RCONTROL); }
+
 }  // namespace
 
 DWORD MessageTime() { return GetTickCount(); }
@@ -29,8 +33,21 @@ POINT PointerPosition() {
   return g_pointer;
 }
 
+void FollowKeyMessage(const MSG& msg) {
+  bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+  bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+  if ((down || up) && msg.wParam < 256) g_keysDown[msg.wParam] = down;
+}
+
 char16_t CharacterOfKey(int key) {
   bool shift = ShiftDown();
+  if (ControlDown()) {
+    // Control with a letter types the letter's control character (Ctrl+A is
+    // 0x01); with other keys, but those that always type theirs, nothing.
+    if (key >= 'A' && key <= 'Z') return static_cast<char16_t>(key - 'A' + 1);
+    if (key != VK_RETURN && key != VK_BACK && key != VK_TAB && key != VK_ESCAPE && key != VK_SPACE)
+      return 0;
+  }
   if (key >= 'A' && key <= 'Z') {
     bool upper = shift != KeyDown(VK_CAPITAL);
     return static_cast<char16_t>(upper ? key : key - 'A' + 'a');
@@ -91,6 +108,8 @@ SHORT GetKeyState(int virtualKey) { return GetAsyncKeyState(virtualKey); }
 HWND SetFocus(HWND hwnd) {
   ThreadQueue& queue = CurrentQueue();
   HWND previous = queue.focus;
+  HWND previousRoot = nullptr;
+  HWND root = nullptr;
   if (hwnd) {
     std::shared_ptr<Window> window = Lookup(hwnd);
     if (!window || window->threadId != CurrentThreadId()) {
@@ -102,10 +121,16 @@ HWND SetFocus(HWND hwnd) {
   queue.focus = hwnd;
   if (hwnd) {
     std::lock_guard<std::mutex> lock(Table().mutex);
-    Table().foreground = RootLocked(hwnd);
+    previousRoot = previous ? RootLocked(previous) : nullptr;
+    root = RootLocked(hwnd);
+    Table().foreground = root;
   }
   if (previous) CallProc(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (hwnd && queue.focus == hwnd) CallProc(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+  // The display's keyboard follows the focus from one top-level window to
+  // another.
+  if (root && root != previousRoot && queue.focus == hwnd && IsWindow(root))
+    TellPresenter([&](auto& p) { p.WindowActivated(root); });
   return previous;
 }
 

@@ -77,6 +77,7 @@ bool Retrieve(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove
     HandleSentCalls(queue);
     if (TakePosted(queue, filter, filterMin, filterMax, remove, out)) {
       if (remove && out->hwnd && IsMouseMessage(out->message) && MouseHooksSwallow(*out)) continue;
+      if (remove) FollowKeyMessage(*out);
       return true;
     }
     if (TakeQuit(queue, remove, out)) return true;

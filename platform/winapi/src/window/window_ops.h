@@ -19,12 +19,18 @@ BOOL ApplyWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, U
 void Activate(HWND hwnd);
 // Moves the window to the front of its siblings; true when its place changed.
 bool BringToFront(HWND hwnd);
-// Forgets focus, capture and foreground state that points into the window.
+// Forgets focus, capture and foreground state that points into the window;
+// when the window was the active one, its owner (shown, enabled) takes over.
 void ReleaseWindowState(HWND hwnd);
 
 // The stored title; StoreWindowText also tells the presenter and the registry.
 void StoreWindowText(HWND hwnd, LPCWSTR text);
 LRESULT CopyWindowText(HWND hwnd, LPWSTR buffer, int maxCount);
+
+// A key message taken off the queue: the key state that GetKeyState
+// reports follows it, so a key is handled with the modifiers that were down
+// when it was typed.
+void FollowKeyMessage(const MSG& msg);
 
 // The character a key types (US layout, shift and caps lock as the key
 // state says), 0 for keys that type none.

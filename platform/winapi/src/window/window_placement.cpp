@@ -254,16 +254,27 @@ bool BringToFront(HWND hwnd) {
 
 void ReleaseWindowState(HWND hwnd) {
   ThreadQueue& queue = CurrentQueue();
-  std::lock_guard<std::mutex> lock(Table().mutex);
-  WindowTable& table = Table();
-  auto within = [&](HWND other) { return other && (other == hwnd || IsDescendantLocked(hwnd, other)); };
-  if (within(queue.focus)) queue.focus = nullptr;
-  if (within(table.capture)) table.capture = nullptr;
-  if (within(table.foreground)) {
-    Window* window = FindLocked(hwnd);
-    Window* owner = window && window->owner ? FindLocked(window->owner) : nullptr;
-    table.foreground = owner && IsVisibleLocked(*owner) ? owner->handle : nullptr;
+  HWND successor = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(Table().mutex);
+    WindowTable& table = Table();
+    auto within = [&](HWND other) {
+      return other && (other == hwnd || IsDescendantLocked(hwnd, other));
+    };
+    if (within(queue.focus)) queue.focus = nullptr;
+    if (within(table.capture)) table.capture = nullptr;
+    if (within(table.foreground)) {
+      Window* window = FindLocked(hwnd);
+      Window* owner = window && window->owner ? FindLocked(window->owner) : nullptr;
+      table.foreground = owner && IsVisibleLocked(*owner) ? owner->handle : nullptr;
+      if (owner && table.foreground && !owner->destroying && !(owner->style & WS_DISABLED) &&
+          owner->threadId == CurrentThreadId())
+        successor = owner->handle;
+    }
   }
+  // The owner of an active window that goes away becomes the active window
+  // and takes the keyboard back.
+  if (successor && !queue.focus) SetFocus(successor);
 }
 
 }  // namespace winapi::window

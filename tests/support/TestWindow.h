@@ -15,7 +15,8 @@ HWND MakeWindow(Handler handler, DWORD style = WS_POPUP, HWND parentOrOwner = nu
                 LPCWSTR title = u"", DWORD exStyle = 0);
 
 // Pumps the calling thread's queue until the predicate holds; false after
-// a generous limit, so that a fault fails the test instead of hanging it.
+// the hang guard (HangGuard.h), so that a fault fails the test instead of
+// hanging it.
 bool PumpUntil(const std::function<bool()>& done);
 
 }  // namespace test

@@ -1,6 +1,8 @@
-#include "test_window.h"
+#include "TestWindow.h"
 
 #include <chrono>
+
+#include "HangGuard.h"
 
 namespace test {
 namespace {
@@ -42,7 +44,7 @@ HWND MakeWindow(Handler handler, DWORD style, HWND parentOrOwner, LPCWSTR title,
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto limit = std::chrono::steady_clock::now() + testsupport::kHangGuard;
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) return false;
     MSG msg;
