@@ -15,7 +15,7 @@ cd tests/e2e
 # this run's question. A report ends the client, which the test then sees.
 if ! ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports" \
   VELQUIN_BUILD_DIR="$PWD/../../build-asan" VELQUIN_SOURCE_DIR="$PWD/../.." \
-  python3 -m unittest -v -k test_quitting_during_an_unpack -k test_closing_the_main_window_during \
+  bash ../../scripts/sandbox.sh python3 -m unittest -v -k test_quitting_during_an_unpack -k test_closing_the_main_window_during \
   test_book_lifecycle; then
   cat "$reports".* 2>/dev/null || true
   exit 1

@@ -10,4 +10,4 @@ cmake -S . -B build-edition -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELQUIN_FIXED_ED
 cmake --build build-edition -j"$(nproc)" --target Velquin.exe skins aria2_folders x11_capture
 cd tests/e2e
 VELQUIN_BUILD_DIR="$PWD/../../build-edition" VELQUIN_SOURCE_DIR="$PWD/../.." \
-  python3 -m unittest -v test_editions
+  bash ../../scripts/sandbox.sh python3 -m unittest -v test_editions
