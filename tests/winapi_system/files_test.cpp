@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +7,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -174,6 +177,78 @@ TEST(FilesTest, PathsUpTo259CharactersAreTaken) {
     if (file) fclose(file);
     EXPECT_EQ(TakeNames(temp.posix()).size(), fits ? 1u : 0u) << length;
   }
+}
+
+// The verbatim form ("\\?\" first) reaches a longer path, and takes its
+// names as they stand.
+TEST(FilesTest, VerbatimPathsPassTheLimitAndKeepTheirNames) {
+  TempFolder temp;
+  const std::u16string verbatim = u"\\\\?\\";
+  std::u16string near = temp.windows() + u"\\" + std::u16string(150, u'n');
+  std::u16string deep = near + u"\\" + std::u16string(150, u'd');
+  std::u16string file = deep + u"\\aria2.conf";
+  ASSERT_TRUE(CreateDirectoryW(near.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(deep.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  ASSERT_TRUE(CreateDirectoryW((verbatim + deep).c_str(), nullptr));
+  FILE* written = _wfopen((verbatim + file).c_str(), u"wb");
+  ASSERT_NE(written, nullptr);
+  fclose(written);
+  EXPECT_EQ(_wfopen(file.c_str(), u"rb"), nullptr);
+  EXPECT_TRUE(MoveFileExW((verbatim + file).c_str(), (verbatim + file + u".").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  std::string posixDeep = temp.posix() + "/" + std::string(150, 'n') + "/" + std::string(150, 'd');
+  EXPECT_TRUE(std::filesystem::is_regular_file(posixDeep + "/aria2.conf."));
+  EXPECT_TRUE(DeleteFileW((verbatim + file + u".").c_str()));
+  EXPECT_TRUE(RemoveDirectoryW((verbatim + deep).c_str()));
+  EXPECT_FALSE(std::filesystem::exists(posixDeep));
+}
+
+// Opens path with mode on a thread (err: its errno); a call still blocked
+// after the deadline is released by opening the pipe's other end, and
+// reported as blocked.
+FILE* OpenWithDeadline(const std::u16string& path, const WCHAR* mode, const std::string& posix,
+                       bool& blocked, int& err) {
+  std::promise<FILE*> done;
+  std::future<FILE*> result = done.get_future();
+  std::thread call([&] {
+    errno = 0;
+    FILE* file = _wfopen(path.c_str(), mode);
+    err = errno;
+    done.set_value(file);
+  });
+  blocked = result.wait_for(std::chrono::seconds(60)) != std::future_status::ready;
+  int other = blocked ? open(posix.c_str(), O_RDWR | O_NONBLOCK) : -1;
+  call.join();
+  if (other >= 0) close(other);
+  return result.get();
+}
+
+// A name in a Windows folder is a file or a folder: a pipe planted at a
+// record file's name must neither block the runtime's open nor be read or
+// written, and a folder never opens as a file.
+TEST(FilesTest, OnlyFilesOpenAndAPipeNeverBlocks) {
+  TempFolder temp;
+  std::string pipe = temp.posix() + "/pipe.dat", folder = temp.posix() + "/folder.dat";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& posix : {pipe, folder}) {
+    for (const WCHAR* mode : {u"rb", u"rb+", u"wb", u"wb+", u"ab"}) {
+      std::string label = posix + " " + winapi::ToUtf8(mode);
+      bool blocked = false;
+      int err = 0;
+      FILE* file = OpenWithDeadline(winapi::WindowsPath(posix), mode, posix, blocked, err);
+      EXPECT_FALSE(blocked) << label;
+      EXPECT_EQ(file, nullptr) << label;
+      if (file) {
+        fclose(file);
+      } else {
+        EXPECT_EQ(err, EACCES) << label;
+      }
+    }
+  }
+  struct stat info;
+  EXPECT_TRUE(stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 // The shell's deletion of a tree: the outcome is told, a link named in the
