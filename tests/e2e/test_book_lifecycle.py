@@ -19,6 +19,7 @@ from test_books import BookTestCase
 BIG_PACKAGE = ("big.7z", 400, 200, 128)
 SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 
+
 class UnpackLifecycleTest(BookTestCase):
     @classmethod
     def setUpClass(cls):
