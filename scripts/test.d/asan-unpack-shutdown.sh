@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cmake -S . -B build-asan -DVELQUIN_ASAN=ON -DCMAKE_BUILD_TYPE=Debug \
   -DVELQUIN_WERROR="${VELQUIN_WERROR:-OFF}" >/dev/null
-cmake --build build-asan -j"$(nproc)" --target Velquin.exe skins aria2_folders
+cmake --build build-asan -j"$(nproc)" --target Velquin.exe skins aria2_folders x11_capture skin_layout
 reports="$PWD/build-asan/asan-unpack-shutdown"
 rm -f "$reports".*
 cd tests/e2e
