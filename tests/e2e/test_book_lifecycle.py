@@ -16,7 +16,7 @@ from test_books import BookTestCase
 # Big enough to take the client many seconds to unpack, so that a sign-out
 # under load still ends while it runs; its last file is big enough to be seen
 # while it is written.
-BIG_PACKAGE = ("big.7z", 400, 200, 128)
+BIG_PACKAGE = ("big.7z", 200, 200, 128)
 SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 
 
@@ -63,9 +63,14 @@ class UnpackLifecycleTest(BookTestCase):
         return e2e.wait_window("pSignIn", 30)
 
     def near_the_end_of_the_unpack(self):
-        """Waits until the unpack writes the package's last file."""
-        e2e.wait_for(lambda: books.unpack_temporaries(self.book_folder(1), deep=False), 120,
-                     "the unpack to write its last file")
+        """Waits until the unpack writes the package's last file. Tens of
+        thousands of files take minutes on a loaded machine: the deadline
+        only guards against a hang."""
+        writing_last = e2e.wait_for(
+            lambda: books.unpack_temporaries(self.book_folder(1), deep=False) or
+            self.item(1).get("state") == "Unpacked", 2 * e2e.HANG_GUARD,
+            "the unpack to write its last file")
+        self.assertNotEqual(writing_last, True, "the unpack ended before the client could be ended")
 
     def end_during_an_unpack(self, ending):
         """Ends the client shortly before a big book's unpack ends; the book
