@@ -19,13 +19,23 @@ std::u16string CommandLine(const WCHAR* aria2Folder, const WCHAR* downloadFolder
          quotedFolder + u"aria2.conf\"" + u" --dir=" + quotedDownloads;
 }
 
+bool FailToStart(DWORD error) {
+  WCHAR message[MAX_PATH];
+  swprintf_s(message, MAX_PATH, u"启动Aria失败，错误代码:%d", static_cast<int>(error));
+  MessageBoxW(nullptr, message, u"错误", MB_OK);
+  return false;
+}
+
 }  // namespace
 
 bool Fetchor::Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder) {
   std::u16string folder(aria2Folder);
-  // The secret stays in aria2.conf, which aria2 reads itself; requests carry it.
-  std::string secret = ReadRpcSecret(winapi::PosixPath(folder + u"aria2.conf"));
-  RpcToken() = secret.empty() ? std::string() : "token:" + secret;
+  // The secret stays in aria2.conf, which aria2 reads itself; requests carry
+  // it. Without one, any local program could drive aria2: it does not start.
+  std::string secret;
+  DWORD error = InstallRpcSecret(folder + u"aria2.conf", secret);
+  if (error != ERROR_SUCCESS) return FailToStart(error);
+  RpcToken() = "token:" + secret;
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -42,12 +52,8 @@ bool Fetchor::Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder) {
   std::u16string executable = folder + u"aria2c.exe";
   std::u16string commandLine = CommandLine(aria2Folder, downloadFolder);
   if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
-    WCHAR message[MAX_PATH];
-    swprintf_s(message, MAX_PATH, u"启动Aria失败，错误代码:%d", static_cast<int>(GetLastError()));
-    MessageBoxW(nullptr, message, u"错误", MB_OK);
-    return false;
-  }
+                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+    return FailToStart(GetLastError());
 #ifdef FETCHOR_START_TRACE
   OutputDebugStringW((commandLine + u"\n").c_str());
 #endif

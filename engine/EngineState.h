@@ -10,6 +10,6 @@
 // works on whatever the table holds.
 std::map<std::string, DLState>& DownloadTable();
 
-// "token:<secret>" when aria2's configuration sets an RPC secret, else empty.
-// Set by Initbg from the aria2.conf of the folder it starts aria2 from.
+// "token:<secret>" with the install's RPC secret, set by Initbg from the
+// aria2.conf of the folder it starts aria2 from; empty before.
 std::string& RpcToken();

@@ -1,25 +1,106 @@
 #include "RpcSecret.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+
+#include <windows.h>
 
 namespace {
+
+constexpr size_t kSecretBytes = 24;
+
 std::string Trimmed(const std::string& text) {
   const char* blanks = " \t\r\n";
   size_t first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
-}  // namespace
 
-std::string ReadRpcSecret(const std::string& confPath) {
-  std::ifstream conf(confPath);
-  std::string line, secret;
-  const std::string key = "rpc-secret";
-  while (std::getline(conf, line)) {
-    line = Trimmed(line);
+// The whole file; ERROR_SUCCESS or why it could not be read.
+DWORD ReadConf(const std::u16string& path, std::string& text) {
+  FILE* file = _wfopen(path.c_str(), u"rb");
+  if (!file) return winapi::ErrorFromErrno(errno);
+  char chunk[4096];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  std::fclose(file);
+  return ERROR_SUCCESS;
+}
+
+std::string SecretIn(const std::string& conf) {
+  std::string secret;
+  size_t start = 0;
+  while (start < conf.size()) {
+    size_t end = conf.find('\n', start);
+    if (end == std::string::npos) end = conf.size();
+    std::string line = Trimmed(conf.substr(start, end - start));
     size_t equals = line.find('=');
-    if (equals == std::string::npos || Trimmed(line.substr(0, equals)) != key) continue;
-    secret = Trimmed(line.substr(equals + 1));
+    if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == "rpc-secret")
+      secret = Trimmed(line.substr(equals + 1));
+    start = end + 1;
   }
   return secret;
+}
+
+bool MakeSecret(std::string& secret) {
+  BYTE bytes[kSecretBytes];
+  if (!RtlGenRandom(bytes, sizeof bytes)) return false;
+  const char* digits = "0123456789abcdef";
+  secret.clear();
+  for (BYTE b : bytes) {
+    secret += digits[b >> 4];
+    secret += digits[b & 15];
+  }
+  SecureZeroMemory(bytes, sizeof bytes);
+  return true;
+}
+
+// Writes the text beside the file, readable and writable by its owner only,
+// and renames it into place: aria2 never reads half a file, and the secret
+// is never open to others, not even for a moment.
+DWORD ReplaceConf(const std::u16string& path, const std::string& text) {
+  std::u16string temporary = path + u".new";
+  _wunlink(temporary.c_str());
+  int fd;
+  errno_t opened = _wsopen_s(&fd, temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                             _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  if (opened != 0) return winapi::ErrorFromErrno(opened);
+  unsigned int size = static_cast<unsigned int>(text.size());
+  bool written = _write(fd, text.data(), size) == static_cast<int>(size);
+  written = _close(fd) == 0 && written;
+  DWORD result = ERROR_SUCCESS;
+  if (!written)
+    result = ERROR_WRITE_FAULT;
+  else if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    result = GetLastError();
+  if (result != ERROR_SUCCESS) _wunlink(temporary.c_str());
+  return result;
+}
+
+}  // namespace
+
+std::string ReadRpcSecret(const std::u16string& confPath) {
+  std::string conf;
+  ReadConf(confPath, conf);
+  return SecretIn(conf);
+}
+
+DWORD InstallRpcSecret(const std::u16string& confPath, std::string& secret) {
+  secret.clear();
+  std::string conf;
+  DWORD result = ReadConf(confPath, conf);
+  if (result != ERROR_SUCCESS) return result;
+  std::string found = SecretIn(conf);
+  if (!found.empty()) {
+    secret = found;
+    return ERROR_SUCCESS;
+  }
+  std::string made;
+  if (!MakeSecret(made)) return ERROR_INVALID_FUNCTION;
+  if (!conf.empty() && conf.back() != '\n') conf += '\n';
+  conf += "rpc-secret=" + made + "\n";
+  result = ReplaceConf(confPath, conf);
+  if (result == ERROR_SUCCESS) secret = made;
+  return result;
 }

@@ -18,8 +18,10 @@ int HexValue(char16_t c) {
 
 // Non-ASCII escapes written as the characters themselves. The parser would
 // refuse the whole reply for an escaped lone surrogate; resolved here, it
-// only turns its own value's character into the replacement.
-std::u16string ResolveNonAsciiEscapes(std::u16string_view text) {
+// only turns its own value's character into the replacement. An escaped NUL
+// becomes the replacement character too: the parser's texts end at a NUL, so
+// a value of "logout", an escaped NUL and more would otherwise read "logout".
+std::u16string ResolveNonAsciiAndNulEscapes(std::u16string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -33,8 +35,8 @@ std::u16string ResolveNonAsciiEscapes(std::u16string_view text) {
       char16_t unit =
           static_cast<char16_t>((HexValue(text[i + 2]) << 12) | (HexValue(text[i + 3]) << 8) |
                                 (HexValue(text[i + 4]) << 4) | HexValue(text[i + 5]));
-      if (unit >= 0x80) {
-        out += unit;
+      if (unit >= 0x80 || unit == 0) {
+        out += unit == 0 ? u'\uFFFD' : unit;
         i += 5;
         continue;
       }
@@ -51,6 +53,6 @@ std::u16string ResolveNonAsciiEscapes(std::u16string_view text) {
 }  // namespace
 
 JsonTree ParseJsonText(std::u16string_view text) {
-  std::string utf8 = winapi::ToUtf8(ResolveNonAsciiEscapes(text));
+  std::string utf8 = winapi::ToUtf8(ResolveNonAsciiAndNulEscapes(text));
   return JsonTree(cJSON_Parse(utf8.c_str()), cJSON_Delete);
 }

@@ -11,5 +11,6 @@
 using JsonTree = std::unique_ptr<cJSON, decltype(&cJSON_Delete)>;
 
 // The parsed text (cJSON's rules: a text may be followed by anything); null
-// when it does not start with a JSON value. String values are UTF-8.
+// when it does not start with a JSON value. String values are UTF-8; an
+// escaped NUL in a key or value reads as U+FFFD, never as the end of the text.
 JsonTree ParseJsonText(std::u16string_view text);

@@ -13,9 +13,10 @@ import books_support as books
 import e2e_support as e2e
 from test_books import BookTestCase
 
-# Big enough to take the client seconds to unpack; its last file is big
-# enough to be seen while it is written.
-BIG_PACKAGE = ("big.7z", 150, 200, 128)
+# Big enough to take the client many seconds to unpack, so that a sign-out
+# under load still ends while it runs; its last file is big enough to be seen
+# while it is written.
+BIG_PACKAGE = ("big.7z", 400, 200, 128)
 SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 
 # How a client that ends by itself is ended during an unpack.
@@ -125,9 +126,9 @@ class UnpackLifecycleTest(BookTestCase):
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 120, "the big book unpacked")
         e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", 60,
                      "the second book unpacked after it")
+        self.close_main_window()  # the packages go just after the states are saved
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
-        self.close_main_window()
 
 
 if __name__ == "__main__":

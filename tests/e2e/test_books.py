@@ -125,7 +125,9 @@ class BookDownloadTest(BookTestCase):
         self.server.admin("/admin/package-rate?bytesPerSecond=0")
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the unpacked book")
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
-        self.assertFalse(self.folder.exists("KJ_DowndLoads", "by01.7z"))
+        # The package goes once the new state is saved, so just after it.
+        e2e.wait_for(lambda: not self.folder.exists("KJ_DowndLoads", "by01.7z"),
+                     what="the package to be deleted")
         self.assertEqual(self.aria2_status(gid)["status"], "complete")
         e2e.screenshot(self.window, AREA, "book-cached")
 

@@ -76,8 +76,9 @@ class HostilePackageTest(test_books.BookTestCase):
     def test_hostile_packages_fail_and_change_nothing_outside_the_book(self):
         self.server.admin("/admin/package-fault?book=by03&fault=links")
         self.server.admin("/admin/package-fault?book=by04&fault=backslash")
-        before = self.protected_trees()
         self.open_main_window()
+        # Taken once the client runs, as its first start adds aria2's secret to aria2.conf.
+        before = self.protected_trees()
         for k in (3, 4):
             with self.subTest(book=k):
                 self.download_fails_and_is_told(k)

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "Files.h"
@@ -57,7 +59,7 @@ std::u16string ProgramFolder::Aria2Folder(const std::string& plugins) const {
 std::u16string ProgramFolder::DownloadFolder() const { return winapi::WindowsPath(DownloadPath()); }
 
 std::string ProgramFolder::Secret(const std::string& plugins) const {
-  return ReadRpcSecret(Aria2Path(plugins) + "aria2.conf");
+  return ReadRpcSecret(Aria2Folder(plugins) + u"aria2.conf");
 }
 
 std::vector<pid_t> ProgramFolder::Aria2Processes() const {
@@ -88,6 +90,37 @@ bool ProgramFolder::EndAria2Processes(std::chrono::milliseconds deadline) const 
     Reap(pid);
   }
   return running.empty();
+}
+
+std::vector<OpenSocket> SocketsOf(pid_t pid) {
+  std::set<std::string> inodes;
+  std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : fs::directory_iterator(fds)) {
+    std::error_code error;
+    std::string target = fs::read_symlink(entry.path(), error).string();
+    if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  std::vector<OpenSocket> sockets;
+  for (const char* table : {"tcp", "tcp6", "udp", "udp6"}) {
+    std::istringstream lines(ReadWholeFile(std::string("/proc/net/") + table));
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      // sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+      fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+          timeout >> inode;
+      if (!inodes.count(inode)) continue;
+      std::string address = local.substr(0, local.find(':'));
+      // IPv4 is written as one little-endian word: 127.x.x.x ends in 7F.
+      bool loopback = address.size() == 8 ? address.substr(6) == "7F"
+                      : address == "00000000000000000000000001000000" ||
+                            address == "0000000000000000FFFF00000100007F";
+      sockets.push_back({table, local, loopback});
+    }
+  }
+  return sockets;
 }
 
 std::vector<std::string> ArgumentsOf(pid_t pid) {

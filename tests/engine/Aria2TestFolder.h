@@ -42,6 +42,15 @@ class ProgramFolder {
   testsupport::TempFolder folder_;
 };
 
+// A socket a process holds open, as /proc/net lists it.
+struct OpenSocket {
+  std::string table;         // "tcp", "tcp6", "udp" or "udp6"
+  std::string localAddress;  // as the table writes it: hexadecimal address:port
+  bool loopback = false;     // bound to 127.0.0.0/8 or ::1
+};
+// The TCP and UDP sockets of a process (in this network namespace).
+std::vector<OpenSocket> SocketsOf(pid_t pid);
+
 // The argument vector and kernel name of a running process.
 std::vector<std::string> ArgumentsOf(pid_t pid);
 std::string KernelNameOf(pid_t pid);

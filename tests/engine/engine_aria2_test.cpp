@@ -1,6 +1,7 @@
 // The client's engine (libFetchor, port 10086) against the real aria2 and a
 // local file server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "Aria2TestFolder.h"
@@ -15,7 +17,9 @@
 #include "Fetchor.h"
 #include "Files.h"
 #include "LocalFileServer.h"
+#include "RpcSecret.h"
 #include "TempFolder.h"
+#include "winapi/errors.h"
 #include "winapi/text.h"
 
 namespace {
@@ -197,13 +201,102 @@ TEST_F(EngineTest, UnfinishedDownloadKeepsItsGidAcrossARestart) {
   EXPECT_TRUE(engine_.reMove(gid.c_str()));
 }
 
-TEST_F(EngineTest, ConfigurationWithoutSecretTakesRequestsWithoutToken) {
-  std::string conf = folder_.Aria2Path() + "aria2.conf";
-  std::ofstream(conf, std::ios::trunc) << "rpc-listen-port=10086\nrpc-listen-all=false\n";
+// What another local program gets when it asks the client's aria2 to fetch
+// a file into a folder of its choosing with the given token: aria2's reply.
+std::string AddUriFromAnotherProcess(const std::string& token, const std::string& url,
+                                     const std::string& folder) {
+  std::string params = "[\"" + url + "\"],{\"dir\":\"" + folder + "\"}";
+  if (!token.empty()) params = "\"token:" + token + "\"," + params;
+  std::string body = "{\"jsonrpc\":\"2.0\",\"id\":\"x\",\"method\":\"aria2.addUri\",\"params\":[" +
+                     params + "]}";
+  return testsupport::RunToEnd({"curl", "-s", "--max-time", "60", "-d", body,
+                                "http://127.0.0.1:10086/jsonrpc"})
+      .output;
+}
+
+// The program folder ships aria2.conf without a secret; each install makes
+// its own at the engine's first start, readable by its owner only, and
+// nothing without it can drive aria2.
+TEST_F(EngineTest, EachInstallMakesItsOwnSecretAndNothingElseDrivesAria2) {
+  enginetest::ProgramFolder other;
+  std::string otherSecret;
+  ASSERT_EQ(InstallRpcSecret(other.Aria2Folder() + u"aria2.conf", otherSecret), ERROR_SUCCESS);
   Start();
-  std::string gid = engine_.downLoad(server_->Url("small.bin").c_str());
-  ASSERT_EQ(gid.size(), 16u) << gid;
-  EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f);
+  std::string secret = folder_.Secret();
+  EXPECT_EQ(secret.size(), 48u);
+  EXPECT_NE(secret, otherSecret);
+  struct stat conf;
+  ASSERT_EQ(stat((folder_.Aria2Path() + "aria2.conf").c_str(), &conf), 0);
+  EXPECT_EQ(conf.st_mode & 0777, 0600u);
+
+  std::string elsewhere = folder_.path() + "/elsewhere";
+  const struct {
+    const char* name;
+    std::string token;
+    bool obeyed;
+  } askers[] = {
+      {"no token", "", false},
+      {"another install's secret", otherSecret, false},
+      {"a guessed secret", std::string(48, '0'), false},
+      {"this install's secret", secret, true},
+  };
+  for (const auto& asker : askers) {
+    SCOPED_TRACE(asker.name);
+    std::string reply = AddUriFromAnotherProcess(asker.token, server_->Url("small.bin"), elsewhere);
+    if (!asker.obeyed) {
+      EXPECT_NE(reply.find("Unauthorized"), std::string::npos) << reply;
+      continue;
+    }
+    size_t at = reply.find("\"result\":\"");
+    ASSERT_NE(at, std::string::npos) << reply;
+    EXPECT_EQ(WaitForStatus(reply.substr(at + 10, 16), "complete").progress, 1.0f);
+  }
+  // Only the install's own request wrote there.
+  std::vector<std::string> written;
+  for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+    written.push_back(entry.path().filename());
+  EXPECT_EQ(written, std::vector<std::string>{"small.bin"});
+}
+
+// A package address that answers with a torrent or a metalink is saved as
+// the file it is: aria2 follows neither, and no socket of aria2 is open
+// beyond the loopback address.
+TEST_F(EngineTest, TorrentsAndMetalinksAreSavedNotFollowed) {
+  // A one-file torrent and a metalink naming small.bin under another name.
+  std::string pieces(20, '\x11');
+  std::ofstream(files_->posix() + "/book.torrent", std::ios::binary)
+      << "d4:infod6:lengthi5e4:name6:bt.bin12:piece lengthi16384e6:pieces20:" + pieces + "ee";
+  std::ofstream(files_->posix() + "/book.meta4", std::ios::binary)
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<metalink xmlns=\"urn:ietf:params:xml:ns:metalink\"><file name=\"followed.bin\"><url>" +
+             server_->Url("small.bin") + "</url></file></metalink>\n";
+  Start();
+  std::set<std::string> ours;
+  for (const char* name : {"book.torrent", "book.meta4"}) {
+    SCOPED_TRACE(name);
+    std::string gid = engine_.downLoad(server_->Url(name).c_str());
+    ASSERT_EQ(gid.size(), 16u) << gid;
+    EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f);
+    ours.insert(gid);
+  }
+  // A followed file would be a download of its own, made as its source completed.
+  std::set<std::string> all;
+  for (const auto& list : {engine_.GetActiveListDLState(), engine_.GetWaitingListDLState(),
+                           engine_.GetStoppedListDLState()})
+    for (const DLState& state : list) all.insert(state.gid);
+  EXPECT_EQ(all, ours);
+  std::vector<std::string> saved;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.DownloadPath()))
+    saved.push_back(entry.path().filename());
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"book.meta4", "book.torrent"}));
+
+  std::vector<pid_t> aria2 = folder_.Aria2Processes();
+  ASSERT_EQ(aria2.size(), 1u);
+  std::vector<enginetest::OpenSocket> sockets = enginetest::SocketsOf(aria2[0]);
+  EXPECT_FALSE(sockets.empty());
+  for (const enginetest::OpenSocket& socket : sockets)
+    EXPECT_TRUE(socket.loopback) << socket.table << " " << socket.localAddress;
 }
 
 // A hand-edited secret with a quote or a backslash must not break the

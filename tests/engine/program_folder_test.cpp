@@ -1,6 +1,7 @@
-// The aria2 folders that the build assembles, and how the engine reads the
-// RPC secret from them.
+// The aria2 folders that the build assembles, and how the engine makes and
+// reads the install's RPC secret.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,8 @@
 #include "Files.h"
 #include "RpcSecret.h"
 #include "TempFolder.h"
+#include "winapi/errors.h"
+#include "winapi/paths.h"
 
 namespace {
 
@@ -17,41 +20,41 @@ using testsupport::ReadWholeFile;
 
 namespace fs = std::filesystem;
 
-TEST(ProgramFolderTest, EachEngineFolderHasAria2ItsPortAndAPrivateSecret) {
+// The build ships no RPC secret (each install makes its own), lets aria2
+// listen on the loopback address only, and never lets it follow a torrent or
+// a metalink or open peer-to-peer ports.
+TEST(ProgramFolderTest, EachEngineFolderHasAria2ItsPortAndNoSecret) {
   const struct {
     const char* folder;
     const char* portLine;
   } builds[] = {{"plugins", "rpc-listen-port=10086\n"}, {"plugins1", "rpc-listen-port=10087\n"}};
-  std::string secrets[2];
-  for (int i = 0; i < 2; ++i) {
-    fs::path folder = fs::path(VELQUIN_DIST_DIR) / "Resources" / builds[i].folder / "binary";
+  for (const auto& build : builds) {
+    fs::path folder = fs::path(VELQUIN_DIST_DIR) / "Resources" / build.folder / "binary";
     SCOPED_TRACE(folder.string());
     EXPECT_TRUE(fs::is_symlink(folder / "aria2c.exe"));
     EXPECT_EQ(access((folder / "aria2c.exe").c_str(), X_OK), 0);
     EXPECT_TRUE(fs::exists(folder / "aria2.session"));
 
-    fs::path conf = folder / "aria2.conf";
-    EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
-    std::string text = ReadWholeFile(conf);
-    EXPECT_NE(text.find(builds[i].portLine), std::string::npos);
-    EXPECT_NE(text.find("rpc-listen-all=false\n"), std::string::npos);
-    secrets[i] = ReadRpcSecret(conf.string());
-    EXPECT_GE(secrets[i].size(), 32u);
+    std::string text = ReadWholeFile(folder / "aria2.conf");
+    for (const char* line : {build.portLine, "rpc-listen-all=false\n", "follow-torrent=false\n",
+                             "follow-metalink=false\n", "enable-dht=false\n", "enable-dht6=false\n",
+                             "enable-peer-exchange=false\n", "bt-enable-lpd=false\n"})
+      EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("rpc-secret"), std::string::npos);
   }
-  EXPECT_NE(secrets[0], secrets[1]);
 }
 
 class RpcSecretTest : public ::testing::Test {
  protected:
-  std::string Secret(const std::string& conf) {
-    std::string path = dir_ + "/aria2.conf";
-    std::ofstream(path) << conf;
-    return ReadRpcSecret(path);
+  std::u16string Write(const std::string& conf) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << conf;
+    return winapi::WindowsPath(path_);
   }
+  std::string Secret(const std::string& conf) { return ReadRpcSecret(Write(conf)); }
 
   testsupport::TempFolder folder_{"vq-secret-"};
   const std::string dir_ = folder_.posix();
+  const std::string path_ = dir_ + "/aria2.conf";
 };
 
 TEST_F(RpcSecretTest, ReadsTheLastSecretLineAndIgnoresComments) {
@@ -61,7 +64,54 @@ TEST_F(RpcSecretTest, ReadsTheLastSecretLineAndIgnoresComments) {
   EXPECT_EQ(Secret("# rpc-secret=commented\n"), "");
   EXPECT_EQ(Secret("rpc-secret-file=x\nrpc-listen-port=10086\n"), "");
   EXPECT_EQ(Secret(""), "");
-  EXPECT_EQ(ReadRpcSecret(dir_ + "/missing.conf"), "");
+  EXPECT_EQ(ReadRpcSecret(winapi::WindowsPath(dir_ + "/missing.conf")), "");
+}
+
+// The first start adds a random secret and keeps every other line; a file
+// that has one is left as it is.
+TEST_F(RpcSecretTest, FirstStartAddsAPrivateSecretOnce) {
+  const struct {
+    const char* conf;
+    const char* kept;  // what the file starts with afterwards
+  } cases[] = {
+      {"rpc-listen-port=10086\nsplit=4\n", "rpc-listen-port=10086\nsplit=4\nrpc-secret="},
+      {"rpc-listen-port=10086", "rpc-listen-port=10086\nrpc-secret="},
+      {"", "rpc-secret="},
+  };
+  std::string earlier;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conf);
+    std::u16string conf = Write(c.conf);
+    chmod(path_.c_str(), 0644);
+    std::string secret;
+    ASSERT_EQ(InstallRpcSecret(conf, secret), ERROR_SUCCESS);
+    EXPECT_EQ(secret.size(), 48u);
+    EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(secret, earlier);
+    earlier = secret;
+    EXPECT_EQ(ReadWholeFile(path_), c.kept + secret + "\n");
+    struct stat info;
+    ASSERT_EQ(stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(path_ + ".new"));
+
+    std::string again;
+    ASSERT_EQ(InstallRpcSecret(conf, again), ERROR_SUCCESS);
+    EXPECT_EQ(again, secret);
+    EXPECT_EQ(ReadWholeFile(path_), c.kept + secret + "\n");
+  }
+}
+
+// Without a configuration file to keep it in, no secret is made.
+TEST_F(RpcSecretTest, NoSecretWithoutAConfigurationFile) {
+  std::string secret = "x";
+  EXPECT_EQ(InstallRpcSecret(winapi::WindowsPath(dir_ + "/missing.conf"), secret),
+            DWORD{ERROR_FILE_NOT_FOUND});
+  EXPECT_EQ(secret, "");
+  EXPECT_FALSE(fs::exists(dir_ + "/missing.conf"));
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(InstallRpcSecret(winapi::WindowsPath(path_), secret), DWORD{ERROR_ACCESS_DENIED});
+  EXPECT_EQ(secret, "");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@ import os
 import subprocess
 import sys
 import threading
-import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_janitor,  # noqa: E402
@@ -185,20 +184,14 @@ class UpdaterAria2Watch:
         """aria2's status of the download whose id the updater stored, or None."""
         try:
             gid = self.folder.read("config.dat", mode="rb").split(b"\0", 1)[0].decode()
-            with open(self.conf) as f:
-                secret = [line.split("=", 1)[1].strip() for line in f
-                          if line.startswith("rpc-secret=")][-1]
-        except (FileNotFoundError, IndexError):
+        except FileNotFoundError:
             return None
         if gid in ("", "error"):
             return None
-        body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": "aria2.tellStatus",
-                           "params": ["token:" + secret, gid]}).encode()
-        request = urllib.request.Request("http://127.0.0.1:10087/jsonrpc", data=body)
         try:
-            with urllib.request.urlopen(request, timeout=HANG_GUARD) as reply:
-                return json.loads(reply.read()).get("result")
-        except OSError:
+            return aria2.call(self.folder, "aria2.tellStatus", gid, engine=aria2.UPDATER,
+                              timeout=HANG_GUARD)
+        except (OSError, KeyError):  # no answer yet, or no secret in aria2.conf yet
             return None
 
 

@@ -5,6 +5,7 @@ import os
 import random
 import shutil
 import socket
+import stat
 import struct
 import subprocess
 import tempfile
@@ -104,6 +105,30 @@ class ClientOffersTheUpdateTest(UpdaterTestCase):
         # The restarted client asks again, is offered nothing and goes on to its sign-in.
         wait_for_window("pSignIn")
         self.assertEqual(find_windows("msgwnd2"), [])
+
+
+class RecordFilePipeTest(UpdaterTestCase):
+    """A pipe planted at the name of a file the updater reads must not hang
+    it: the file counts as unreadable and the update goes on."""
+
+    def test_a_pipe_at_a_record_file_s_name_does_not_stop_the_update(self):
+        for name in ("config.dat", "clientVer.dat"):
+            with self.subTest(name):
+                server = self.demo_server()
+                try:
+                    folder = self.program_folder()
+                    os.mkfifo(folder.file(name))
+                    offer = server.offer_for("1.0.0")
+                    start_updater(folder, offer["path"] + " " + folder.windows)
+                    wait_for_updater_end(folder)
+                    self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+                    wait_for(lambda: folder.client_starts() == [folder.path], 10,
+                             "the client's restart")
+                    self.assertTrue(stat.S_ISFIFO(os.stat(folder.file(name)).st_mode))
+                    self.assert_no_aria2_left(folder)
+                finally:
+                    self.servers.remove(server)
+                    server.stop()
 
 
 class RefusedCommandLineTest(UpdaterTestCase):

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +7,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -174,6 +177,53 @@ TEST(FilesTest, PathsUpTo259CharactersAreTaken) {
     if (file) fclose(file);
     EXPECT_EQ(TakeNames(temp.posix()).size(), fits ? 1u : 0u) << length;
   }
+}
+
+// Opens path with mode on a thread (err: its errno); a call still blocked
+// after the deadline is released by opening the pipe's other end, and
+// reported as blocked.
+FILE* OpenWithDeadline(const std::u16string& path, const WCHAR* mode, const std::string& posix,
+                       bool& blocked, int& err) {
+  std::promise<FILE*> done;
+  std::future<FILE*> result = done.get_future();
+  std::thread call([&] {
+    errno = 0;
+    FILE* file = _wfopen(path.c_str(), mode);
+    err = errno;
+    done.set_value(file);
+  });
+  blocked = result.wait_for(std::chrono::seconds(60)) != std::future_status::ready;
+  int other = blocked ? open(posix.c_str(), O_RDWR | O_NONBLOCK) : -1;
+  call.join();
+  if (other >= 0) close(other);
+  return result.get();
+}
+
+// A name in a Windows folder is a file or a folder: a pipe planted at a
+// record file's name must neither block the runtime's open nor be read or
+// written, and a folder never opens as a file.
+TEST(FilesTest, OnlyFilesOpenAndAPipeNeverBlocks) {
+  TempFolder temp;
+  std::string pipe = temp.posix() + "/pipe.dat", folder = temp.posix() + "/folder.dat";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& posix : {pipe, folder}) {
+    for (const WCHAR* mode : {u"rb", u"rb+", u"wb", u"wb+", u"ab"}) {
+      std::string label = posix + " " + winapi::ToUtf8(mode);
+      bool blocked = false;
+      int err = 0;
+      FILE* file = OpenWithDeadline(winapi::WindowsPath(posix), mode, posix, blocked, err);
+      EXPECT_FALSE(blocked) << label;
+      EXPECT_EQ(file, nullptr) << label;
+      if (file) {
+        fclose(file);
+      } else {
+        EXPECT_EQ(err, EACCES) << label;
+      }
+    }
+  }
+  struct stat info;
+  EXPECT_TRUE(stat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 // The shell's deletion of a tree: the outcome is told, a link named in the

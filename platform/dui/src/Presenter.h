@@ -9,8 +9,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace DuiLib {
 
-// A window's frame has been painted into its image; shows it on the display.
-void FramePainted(HWND hWnd, cairo_surface_t* surface);
+// The part `painted` of a window's image has been painted again; shows it on
+// the display.
+void FramePainted(HWND hWnd, cairo_surface_t* surface, const RECT& painted);
 
 // Starts the display presenter when the program asked for it
 // (CPaintManagerUI::SetInstance); the first window creation calls it.

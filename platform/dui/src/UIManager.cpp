@@ -512,9 +512,17 @@ SIZE CPaintManagerUI::CurrentSize() const {
   return size;
 }
 
-cairo_surface_t* CPaintManagerUI::Render(int cx, int cy) {
+cairo_surface_t* CPaintManagerUI::Render(int cx, int cy, RECT* area) {
   cx = std::max(cx, 1);
   cy = std::max(cy, 1);
+  const RECT whole{0, 0, cx, cy};
+  // A part alone is painted again only over an image of the same size and
+  // layout: a control that moved leaves its old place to paint too.
+  bool partial = area && m_surface && cairo_image_surface_get_width(m_surface) == cx &&
+                 cairo_image_surface_get_height(m_surface) == cy && m_szClient.cx == cx &&
+                 m_szClient.cy == cy && !m_bUpdateNeeded && !(m_pRoot && m_pRoot->IsUpdateNeeded());
+  RECT paint = whole;
+  if (partial && !render::Intersect(paint, *area, whole)) paint = RECT{};
   if (!m_surface || cairo_image_surface_get_width(m_surface) != cx ||
       cairo_image_surface_get_height(m_surface) != cy) {
     if (m_surface) cairo_surface_destroy(m_surface);
@@ -522,11 +530,14 @@ cairo_surface_t* CPaintManagerUI::Render(int cx, int cy) {
   }
   LayoutIfNeeded(cx, cy);
   cairo_t* cr = cairo_create(m_surface);
+  cairo_rectangle(cr, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top);
+  cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  if (m_pRoot) m_pRoot->DoPaint(cr, RECT{0, 0, cx, cy});
+  if (m_pRoot && paint.right > paint.left && paint.bottom > paint.top) m_pRoot->DoPaint(cr, paint);
   cairo_destroy(cr);
+  if (area) *area = paint;
   cairo_surface_flush(m_surface);
   return m_surface;
 }
@@ -541,8 +552,12 @@ bool CPaintManagerUI::SaveToPng(LPCTSTR pstrPath) {
 
 void CPaintManagerUI::PaintNow() {
   SIZE size = CurrentSize();
-  cairo_surface_t* surface = Render(size.cx, size.cy);
-  bridge::PaintDone(m_hWndPaint, surface);
+  // What changed is painted and shown again, not the whole window: a
+  // progress bar's step or a button's hover state is a small part of it.
+  RECT area{0, 0, size.cx, size.cy};
+  bridge::UpdateArea(m_hWndPaint, area);
+  cairo_surface_t* surface = Render(size.cx, size.cy, &area);
+  bridge::PaintDone(m_hWndPaint, surface, area);
 }
 
 void CPaintManagerUI::SetHot(CControlUI* pControl, POINT pt) {

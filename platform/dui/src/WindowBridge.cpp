@@ -35,12 +35,17 @@ void FocusWindow(HWND hWnd) {
   if (hWnd && GetFocus() != hWnd) SetFocus(hWnd);
 }
 
-void PaintDone(HWND hWnd, cairo_surface_t* surface) {
+void UpdateArea(HWND hWnd, RECT& area) {
+  RECT update{};
+  if (hWnd && GetUpdateRect(hWnd, &update, FALSE)) area = update;
+}
+
+void PaintDone(HWND hWnd, cairo_surface_t* surface, const RECT& painted) {
   if (!hWnd) return;
   PAINTSTRUCT ps{};
   BeginPaint(hWnd, &ps);
   EndPaint(hWnd, &ps);
-  FramePainted(hWnd, surface);
+  FramePainted(hWnd, surface, painted);
 }
 
 }  // namespace DuiLib::bridge

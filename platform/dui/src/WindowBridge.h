@@ -17,8 +17,11 @@ bool ClientSize(HWND hWnd, SIZE& size);
 void CaptureMouse(HWND hWnd);
 void ReleaseMouse(HWND hWnd);
 void FocusWindow(HWND hWnd);
+// The part of the client area that waits to be painted again; `area` stays
+// as it is when nothing does.
+void UpdateArea(HWND hWnd, RECT& area);
 // Validates the window's client area after it has been painted and shows the
-// painted image on the display when a presenter runs.
-void PaintDone(HWND hWnd, cairo_surface_t* surface);
+// painted part of the image on the display when a presenter runs.
+void PaintDone(HWND hWnd, cairo_surface_t* surface, const RECT& painted);
 
 }  // namespace DuiLib::bridge

@@ -328,17 +328,25 @@ class X11Presenter : public winapi::WindowPresenter {
     }
   }
 
-  void Show(HWND hwnd, cairo_surface_t* frame) {
+  void Show(HWND hwnd, cairo_surface_t* frame, const RECT& painted) {
     if (!OnOwnThread()) return;
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->shown || !frame) return;
-    if (!mirror->mapped) Map(hwnd, *mirror);
+    RECT area = painted;
+    if (!mirror->mapped) {
+      Map(hwnd, *mirror);
+      area = RECT{0, 0, mirror->width, mirror->height};  // a window's first frame goes whole
+    }
+    if (area.right <= area.left || area.bottom <= area.top) return;
     CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
     if (manager && manager->GetRoundCorner().cx > 0) CutRoundCorners(*mirror, manager->GetRoundCorner().cx);
     cairo_surface_t* target =
         cairo_xlib_surface_create(display_, mirror->window, DefaultVisual(display_, DefaultScreen(display_)),
                                   mirror->width, mirror->height);
     cairo_t* cr = cairo_create(target);
+    // Only the part painted again goes to the display.
+    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_clip(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_set_source_surface(cr, frame, 0, 0);
@@ -924,9 +932,9 @@ bool IsDisplayPresenterRunning() {
   return g_presenter != nullptr;
 }
 
-void FramePainted(HWND hWnd, cairo_surface_t* surface) {
+void FramePainted(HWND hWnd, cairo_surface_t* surface, const RECT& painted) {
   CheckUiThread("the display presenter");
-  if (g_presenter) g_presenter->Show(hWnd, surface);
+  if (g_presenter) g_presenter->Show(hWnd, surface, painted);
 }
 
 unsigned long DisplayWindowOf(HWND hWnd) {

@@ -4,6 +4,7 @@ since other runs may have aria2 processes of their own on the machine."""
 
 import json
 import os
+import secrets
 import subprocess
 import urllib.request
 
@@ -43,46 +44,50 @@ def processes_of(folder, engine=CLIENT):
     return found
 
 
-def call(folder, method, *params, engine=CLIENT, timeout=60):
-    """One JSON-RPC call to the engine's aria2 (port and secret from its
-    aria2.conf); raises OSError while none answers."""
+def call(folder, method, *params, engine=CLIENT, timeout=60, secret=None):
+    """One JSON-RPC call to the engine's aria2 (port and, unless given, secret
+    from its aria2.conf); raises OSError while none answers."""
     conf = settings(folder, engine)
+    token = "token:" + (secret or conf["rpc-secret"])
     body = json.dumps({"jsonrpc": "2.0", "id": "t", "method": method,
-                       "params": ["token:" + conf["rpc-secret"], *params]}).encode()
+                       "params": [token, *params]}).encode()
     request = urllib.request.Request("http://127.0.0.1:%s/jsonrpc" % conf["rpc-listen-port"], body,
                                      {"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=timeout) as reply:
         return json.load(reply)["result"]
 
 
-def answers(folder, engine=CLIENT):
+def answers(folder, engine=CLIENT, secret=None):
     """aria2's version while it answers, else None."""
     try:
-        return call(folder, "aria2.getVersion", engine=engine)
+        return call(folder, "aria2.getVersion", engine=engine, secret=secret)
     except OSError:
         return None
 
 
 class Aria2:
     """The engine's aria2 started by the test as the engine starts it from the
-    program folder; ended with the test."""
+    program folder; ended with the test. The shipped aria2.conf has no secret
+    until the engine's first start adds one, so this aria2 is given one of the
+    test's own."""
 
     def __init__(self, folder, engine=CLIENT):
         self.folder, self.engine = folder, engine
+        self.secret = secrets.token_hex(24)
         binary = binary_folder(folder, engine)
         self.process = subprocess.Popen(
             [os.path.join(binary, "aria2c.exe"), "--enable-rpc=true",
-             "--conf-path=" + os.path.join(binary, "aria2.conf"),
+             "--conf-path=" + os.path.join(binary, "aria2.conf"), "--rpc-secret=" + self.secret,
              "--dir=" + folder.file("KJ_DowndLoads")],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_for(lambda: answers(folder, engine), what="the test's aria2")
+            wait_for(lambda: answers(folder, engine, self.secret), what="the test's aria2")
         except AssertionError:
             self.stop()
             raise
 
     def call(self, method, *params):
-        return call(self.folder, method, *params, engine=self.engine)
+        return call(self.folder, method, *params, engine=self.engine, secret=self.secret)
 
     def stop(self):
         self.process.kill()

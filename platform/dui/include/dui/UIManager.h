@@ -145,8 +145,10 @@ class CPaintManagerUI {
 
   // Lays the tree out at the client size (when it changed or a control asked
   // for it) and paints it into the window's image, which it returns. The
-  // first layout sends "windowinit".
-  cairo_surface_t* Render(int cx, int cy);
+  // first layout sends "windowinit". With `area`, only that part is painted
+  // again when the image and the layout allow it; *area then tells what was
+  // painted (all of the image otherwise).
+  cairo_surface_t* Render(int cx, int cy, RECT* area = nullptr);
   cairo_surface_t* GetSurface() const { return m_surface; }
   // Saves the window's image, painted at the current client size.
   bool SaveToPng(LPCTSTR pstrPath);

@@ -12,10 +12,35 @@
 typedef int errno_t;
 
 // Modes as the Windows runtime has them ("rb", "rb+", "wb", "wb+", "a",
-// "ab+", ...); 't' and 'b' make no difference here.
+// "ab+", ...); 't' and 'b' make no difference here. Only files open, never
+// blocking: a pipe, socket, device or folder at the name fails with EACCES
+// (the NUL device opens).
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 errno_t _wfopen_s(FILE** file, const WCHAR* path, const WCHAR* mode);
 errno_t fopen_s(FILE** file, const char* path, const char* mode);
+
+// Low-level files, opened as _wfopen opens them. The sharing mode is not
+// enforced. A file that _wsopen_s creates gets the permissions of pmode
+// (_S_IREAD, _S_IWRITE) for its owner only: group and others get none.
+#define _O_RDONLY 0x0000
+#define _O_WRONLY 0x0001
+#define _O_RDWR 0x0002
+#define _O_APPEND 0x0008
+#define _O_CREAT 0x0100
+#define _O_TRUNC 0x0200
+#define _O_EXCL 0x0400
+#define _O_TEXT 0x4000
+#define _O_BINARY 0x8000
+#define _SH_DENYRW 0x10
+#define _SH_DENYWR 0x20
+#define _SH_DENYRD 0x30
+#define _SH_DENYNO 0x40
+#define _S_IREAD 0x0100
+#define _S_IWRITE 0x0080
+errno_t _wsopen_s(int* fd, const WCHAR* path, int openFlags, int shareFlags, int permissions);
+// The bytes written, or -1 with errno.
+int _write(int fd, const void* buffer, unsigned int count);
+int _close(int fd);
 
 // mode 0: exists; 2: writable; 4: readable; 6: both. 0 or -1 with errno.
 int _access(const char* path, int mode);

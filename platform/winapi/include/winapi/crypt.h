@@ -39,6 +39,10 @@ HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 // Returns NULL.
 HLOCAL LocalFree(HLOCAL memory);
 
+// Fills the buffer with bytes from the system's cryptographic random
+// generator (RtlGenRandom, exported as SystemFunction036 on Windows).
+BOOLEAN RtlGenRandom(PVOID buffer, ULONG length);
+
 // Clears memory that held a secret; unlike memset, never left out by the
 // compiler because the memory is not read afterwards.
 LPVOID SecureZeroMemory(LPVOID memory, SIZE_T bytes);

@@ -1,5 +1,6 @@
 #include "winapi/crt.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,41 +8,62 @@
 #include <string>
 
 #include "mapped_path.h"
+#include "regular_file.h"
 #include "winapi/text.h"
 
 namespace {
 
-// The POSIX form of a Windows runtime mode: "r", "w" or "a", "+" and "x"
-// kept; "b", "t", the hint letters ("N" no inheritance, "S"/"R" access
-// pattern, "T"/"D" temporary, "c"/"n" commit) and anything from a "," on
-// (the "ccs=" encodings) dropped.
-// Files are opened close-on-exec, as no handle is ever inherited here.
-bool PosixMode(std::string_view mode, std::string& out) {
-  out.clear();
+// The open(2) flags and stdio mode of a Windows runtime mode: "r", "w" or
+// "a", "+" and "x" kept; "b", "t", the hint letters ("N" no inheritance,
+// "S"/"R" access pattern, "T"/"D" temporary, "c"/"n" commit) and anything
+// from a "," on (the "ccs=" encodings) dropped.
+bool PosixMode(std::string_view mode, int& flags, std::string& stdioMode) {
+  stdioMode.clear();
+  bool update = false, exclusive = false;
   for (char c : mode) {
     if (c == ',') break;
     if (c == 'r' || c == 'w' || c == 'a') {
-      if (!out.empty()) return false;
-      out.push_back(c);
+      if (!stdioMode.empty()) return false;
+      stdioMode.push_back(c);
     } else if (c == '+' || c == 'x') {
-      if (out.empty()) return false;
-      out.push_back(c);
+      if (stdioMode.empty()) return false;
+      if (c == '+') stdioMode.push_back(c);
+      (c == '+' ? update : exclusive) = true;
     } else if (std::string_view("btNSRTDcn ").find(c) == std::string_view::npos) {
       return false;
     }
   }
-  if (out.empty()) return false;
-  out.push_back('e');
+  if (stdioMode.empty()) return false;
+  switch (stdioMode[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    default: flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+  }
+  if (exclusive) flags |= O_CREAT | O_EXCL;
   return true;
 }
 
+// Only files open, as on Windows, where a name in a folder is a file or a
+// folder: a pipe or device at the name (a record file's, say) is refused
+// instead of blocking the caller. The NUL device is the one exception.
+// Files are opened close-on-exec, as no handle is ever inherited here.
 FILE* OpenMapped(const std::string& posix, std::string_view mode) {
-  std::string posixMode;
-  if (!PosixMode(mode, posixMode)) {
+  int flags;
+  std::string stdioMode;
+  if (!PosixMode(mode, flags, stdioMode)) {
     errno = EINVAL;
     return nullptr;
   }
-  return std::fopen(posix.c_str(), posixMode.c_str());
+  int fd = posix == "/dev/null" ? open(posix.c_str(), flags | O_CLOEXEC, 0666)
+                                : winapi::OpenRegularFile(posix, flags);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, stdioMode.c_str());
+  if (!file) {
+    int err = errno;
+    close(fd);
+    errno = err;
+  }
+  return file;
 }
 
 int Access(const std::string& posix, int mode) {
@@ -81,6 +103,35 @@ errno_t fopen_s(FILE** file, const char* path, const char* mode) {
   *file = winapi::crt::fopen(path, mode);
   return *file ? 0 : errno;
 }
+
+errno_t _wsopen_s(int* fd, const WCHAR* path, int openFlags, int, int permissions) {
+  if (!fd) return EINVAL;
+  *fd = -1;
+  std::string posix;
+  if (!winapi::MapCrtPath(path, posix)) return errno;
+  int flags = (openFlags & _O_RDWR) ? O_RDWR : (openFlags & _O_WRONLY) ? O_WRONLY : O_RDONLY;
+  if (openFlags & _O_APPEND) flags |= O_APPEND;
+  if (openFlags & _O_CREAT) flags |= O_CREAT;
+  if (openFlags & _O_TRUNC) flags |= O_TRUNC;
+  if (openFlags & _O_EXCL) flags |= O_EXCL;
+  mode_t mode = ((permissions & _S_IREAD) ? S_IRUSR : 0) | ((permissions & _S_IWRITE) ? S_IWUSR : 0);
+  *fd = winapi::OpenRegularFile(posix, flags, mode);
+  return *fd < 0 ? errno : 0;
+}
+
+int _write(int fd, const void* buffer, unsigned int count) {
+  const char* bytes = static_cast<const char*>(buffer);
+  unsigned int done = 0;
+  while (done < count) {
+    ssize_t written = write(fd, bytes + done, count - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return -1;
+    done += static_cast<unsigned int>(written);
+  }
+  return static_cast<int>(done);
+}
+
+int _close(int fd) { return close(fd); }
 
 int _access(const char* path, int mode) {
   return OnPath(winapi::MapAnsiPathArgument, path, [mode](const char* p) { return Access(p, mode); });

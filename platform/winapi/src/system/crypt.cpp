@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "regular_file.h"
 #include "winapi/errors.h"
 
 namespace {
@@ -52,15 +53,15 @@ DWORD CheckKeyFolder(const std::string& folder) {
   return ERROR_SUCCESS;
 }
 
-// Reads the key; refuses a link, anything but a regular file (opened without
-// blocking, so a pipe planted at its name cannot hang us), and a file that
-// others could read or that is not ours.
+// Reads the key; refuses a link, anything but a regular file (so a pipe
+// planted at its name cannot hang us), and a file that others could read or
+// that is not ours.
 DWORD ReadKeyFile(const std::string& path, Key& key) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = winapi::OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : winapi::ErrorFromErrno(errno);
   struct stat info;
   DWORD result = ERROR_SUCCESS;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid() ||
+  if (fstat(fd, &info) != 0 || info.st_uid != geteuid() ||
       (info.st_mode & 077) != 0 || info.st_size != static_cast<off_t>(sizeof key.bytes) ||
       read(fd, key.bytes, sizeof key.bytes) != static_cast<ssize_t>(sizeof key.bytes))
     result = ERROR_ACCESS_DENIED;
@@ -138,6 +139,12 @@ HLOCAL LocalFree(HLOCAL memory) {
   sodium_memzero(block, kHeader + bytes);
   std::free(block);
   return nullptr;
+}
+
+BOOLEAN RtlGenRandom(PVOID buffer, ULONG length) {
+  if (sodium_init() < 0 || (!buffer && length > 0)) return FALSE;
+  randombytes_buf(buffer, length);
+  return TRUE;
 }
 
 BOOL CryptProtectData(DATA_BLOB* in, LPCWSTR, DATA_BLOB* optionalEntropy, LPVOID,
