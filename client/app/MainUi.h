@@ -60,6 +60,9 @@ class MainUi : public DuiLib::WindowImplBase {
 
   // True when the program drive has too little space (the box was shown).
   bool CheckDiskSpace();
+  // True when the program folder's path is too long for the download list
+  // or the item's cache folder (the box was shown).
+  bool CheckProgramFolderLength(const DuiLib::CDuiString& item);
   // Sets found when the folder pattern or one of its direct sub-folders has
   // a name that contains text; never clears it.
   void FindCachedBook(const DuiLib::CDuiString& folder, const DuiLib::CDuiString& text,

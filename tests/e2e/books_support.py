@@ -135,6 +135,36 @@ def make_package(archive, folders, files_per_folder, last_file_mb=0):
     return files
 
 
+def mount_small_file_system(test, folder, megabytes):
+    """Mounts a tmpfs of this size at folder (made here), unmounted when the
+    test ends; skips the test where none can be mounted."""
+    os.makedirs(folder)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={megabytes}m", "tmpfs", folder],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        test.skipTest("no tmpfs can be mounted here")
+    test.addCleanup(subprocess.run, ["umount", "-l", folder])
+    return folder
+
+
+def package_files(archive):
+    """The paths of the files in a 7z package, "/" between folders."""
+    listing = subprocess.run(["7z", "l", "-slt", "-ba", archive], check=True, capture_output=True,
+                             text=True).stdout
+    files = []
+    for entry in listing.split("\n\n"):
+        fields = dict(line.split(" = ", 1) for line in entry.splitlines() if " = " in line)
+        if "Path" in fields and not fields.get("Attributes", "").startswith("D"):
+            files.append(fields["Path"])
+    return sorted(files)
+
+
+def files_below(folder):
+    """The paths of the files below folder, relative to it, "/" between folders."""
+    return sorted(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/")
+                  for root, _, files in os.walk(folder) for name in files)
+
+
 def count_files(folder):
     """Files below folder (none when it does not exist)."""
     return sum(len(files) for _, _, files in os.walk(folder))

@@ -1,10 +1,9 @@
 """Books: the download button, pause and resume, a restart in the middle of
-two downloads, packages that must not be cached, a nearly full disk, and the
-full-screen book viewer; with the demo server's throttled packages and the
-client's own aria2."""
+two downloads, packages that must not be cached, and the full-screen book
+viewer; with the demo server's throttled packages and the client's own
+aria2."""
 
 import os
-import shutil
 import signal
 import subprocess
 import urllib.request
@@ -342,26 +341,6 @@ class DownloaderGoneTest(BookTestCase):
         self.assertEqual(self.item(1)["state"], "Unpacked")
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
         self.assertEqual(self.item(2)["state"], "Paused")
-
-
-class LowDiskSpaceTest(BookTestCase):
-    def test_a_nearly_full_disk_refuses_the_download(self):
-        small = os.path.join(self.folder.root, "small")
-        os.makedirs(small)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=48m", "tmpfs", small],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("no tmpfs can be mounted here")
-        self.addCleanup(subprocess.run, ["umount", "-l", small])
-        moved = os.path.join(small, "by")
-        shutil.copytree(self.folder.path, moved, symlinks=True)
-        self.folder.path = moved
-        self.open_main_window()
-        self.click_until(1, "download_idle", lambda: e2e.visible_windows("MsgWnd"),
-                         "the box that says the disk is full")
-        e2e.screenshot(e2e.wait_window("MsgWnd"), AREA, "disk-full")
-        self.assertNotEqual(self.item(1).get("state"), "Downloading")
-        self.assertEqual(self.downloaded_files(), [])
 
 
 if __name__ == "__main__":
