@@ -78,18 +78,26 @@ DWORD ReplaceConf(const std::u16string& path, const std::string& text) {
   return result;
 }
 
+// A program folder deep in the file system puts aria2.conf past MAX_PATH,
+// where aria2 still reads it: the verbatim form of the whole path reaches it.
+std::u16string Reachable(const std::u16string& path) {
+  const bool absolute = path.size() > 2 && path[1] == u':' && path[2] == u'\\';
+  return path.size() >= MAX_PATH && absolute ? u"\\\\?\\" + path : path;
+}
+
 }  // namespace
 
 std::string ReadRpcSecret(const std::u16string& confPath) {
   std::string conf;
-  ReadConf(confPath, conf);
+  ReadConf(Reachable(confPath), conf);
   return SecretIn(conf);
 }
 
 DWORD InstallRpcSecret(const std::u16string& confPath, std::string& secret) {
+  const std::u16string path = Reachable(confPath);
   secret.clear();
   std::string conf;
-  DWORD result = ReadConf(confPath, conf);
+  DWORD result = ReadConf(path, conf);
   if (result != ERROR_SUCCESS) return result;
   std::string found = SecretIn(conf);
   if (!found.empty()) {
@@ -100,7 +108,7 @@ DWORD InstallRpcSecret(const std::u16string& confPath, std::string& secret) {
   if (!MakeSecret(made)) return ERROR_INVALID_FUNCTION;
   if (!conf.empty() && conf.back() != '\n') conf += '\n';
   conf += "rpc-secret=" + made + "\n";
-  result = ReplaceConf(confPath, conf);
+  result = ReplaceConf(path, conf);
   if (result == ERROR_SUCCESS) secret = made;
   return result;
 }

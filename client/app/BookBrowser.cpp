@@ -62,10 +62,11 @@ void BookBrowser::InitWindow() {
   windowInfo.SetAsChild(m_hWnd, child);
   windowInfo.style = 0x56010000;
 
-  WCHAR cacheFolder[MAX_PATH] = {};
-  swprintf_s(cacheFolder, MAX_PATH, u"%sMyCaChe\\%s", GetExeDir(0).GetData(), bookName);
+  // The whole path, however long the program folder: a path cut short
+  // would be another book's folder.
+  const CDuiString cacheFolder = GetExeDir(0) + u"MyCaChe\\" + bookName;
   CefRequestContextSettings contextSettings;
-  contextSettings.cache_path = cacheFolder;
+  contextSettings.cache_path = cacheFolder.GetData();
   CefRefPtr<CefRequestContext> context =
       CefRequestContext::CreateContext(contextSettings, new SimpleContextHandler);
   CefBrowserSettings browserSettings;

@@ -28,6 +28,12 @@ class BookBrowser : public DuiLib::WindowImplBase {
   LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled) override;
   void Notify(DuiLib::TNotifyUI& msg) override;
 
+ protected:
+  // No key of the window's own has a default action (Escape does not
+  // close it): the key goes on to HandleCustomMessage, which swallows it.
+  LRESULT ResponseDefaultKeyEvent(WPARAM) override { return FALSE; }
+
+ public:
   UserRecord user;  // the signed-in user, filled by the creator
 
  private:

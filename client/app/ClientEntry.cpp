@@ -4,7 +4,10 @@
 
 #include <dui/UIlib.h>
 
+#include "ClientTexts.h"
+#include "FileHelpers.h"
 #include "MainUi.h"
+#include "MessageBoxes.h"
 #include "SimpleApp.h"
 #include "include/cef_app.h"
 #include "WindowStyles.h"
@@ -65,7 +68,11 @@ int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   const bool winsockStarted = WSAStartup(MAKEWORD(2, 2), &winsock) == 0;
 
   EnumWindows(FindRunningInstance, 0);
-  if (!g_instanceFound) {
+  if (!ProgramPathFits()) {
+    // Cut short, the program's path would name another folder, whose files
+    // the client would take for its own: it says so and ends.
+    ShowMessageWindow(nullptr, kHintTitle, kProgramFolderTooLongText);
+  } else if (!g_instanceFound) {
     MainUi* mainUi = new MainUi();
     mainUi->Create(nullptr, u"pMainUi", kModalWindowStyle, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr);

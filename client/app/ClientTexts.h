@@ -19,6 +19,11 @@ inline constexpr WCHAR kNoNetworkText[] = u"网络连接不可用，请稍后再
 inline constexpr WCHAR kConnectionProblemText[] =
     u"当前客户端连接存在异常，请稍后重试。需要协助，请致电：4000000000。";
 
+// The program folder's path is too long for the files the client keeps in
+// it: shown at start (the program then ends) and at a book's download.
+inline constexpr WCHAR kProgramFolderTooLongText[] =
+    u"程序所在文件夹的路径太长，请将程序安装到路径较短的文件夹。";
+
 // The sign-in window.
 inline constexpr WCHAR kEmptyFieldsText[] = u"用户名或密码不能为空";
 inline constexpr WCHAR kUnknownUserText[] = u"用户名不存在，请检查用户名是否正确";

@@ -203,7 +203,7 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
 HRESULT SaveDownloadList(const CDuiString& path, const DownloadMap& downloads,
                          const ItemStateMap& itemStates, const BookSlots& bookSlots) {
   std::string bytes = EncodeDownloadList(downloads, itemStates, bookSlots);
-  CDuiString temporary = path + u".tmp";
+  CDuiString temporary = DownloadListTemporary(path);
   FILE* file = _wfopen(temporary, u"wb");
   if (!file) {
     std::fputs("cannot open file\n", stdout);
@@ -218,6 +218,8 @@ HRESULT SaveDownloadList(const CDuiString& path, const DownloadMap& downloads,
   }
   return S_OK;
 }
+
+CDuiString DownloadListTemporary(const CDuiString& path) { return path + u".tmp"; }
 
 HRESULT LoadDownloadList(const CDuiString& path, DownloadMap& downloads, ItemStateMap& itemStates,
                          BookSlots& bookSlots) {

@@ -36,6 +36,8 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
 // created) when the list is not saved.
 HRESULT SaveDownloadList(const DuiLib::CDuiString& path, const DownloadMap& downloads,
                          const ItemStateMap& itemStates, const BookSlots& bookSlots);
+// The temporary file that a save of the list at path writes first.
+DuiLib::CDuiString DownloadListTemporary(const DuiLib::CDuiString& path);
 HRESULT LoadDownloadList(const DuiLib::CDuiString& path, DownloadMap& downloads,
                          ItemStateMap& itemStates, BookSlots& bookSlots);
 

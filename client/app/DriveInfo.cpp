@@ -17,13 +17,22 @@ DriveInfo::DriveInfo(WCHAR letter) {
   root_ += u':';
 }
 
+DriveInfo DriveInfo::OfFolder(const CDuiString& folder) {
+  DriveInfo drive;
+  if (folder.IsEmpty()) return drive;
+  drive = DriveInfo(folder[0]);
+  drive.measuredFolder_ = folder;
+  return drive;
+}
+
 CDuiString DriveInfo::FreeSpaceText() const {
-  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
-  if (root_.IsEmpty() || !GetDiskFreeSpaceW(root_, &sectorsPerCluster, &bytesPerSector,
-                                            &freeClusters, &totalClusters)) {
+  ULARGE_INTEGER freeForCaller{};
+  if (root_.IsEmpty() ||
+      !GetDiskFreeSpaceExW(measuredFolder_.IsEmpty() ? root_ : measuredFolder_, &freeForCaller,
+                           nullptr, nullptr)) {
     return CDuiString();
   }
-  return FormatFreeSpace(uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters);
+  return FormatFreeSpace(freeForCaller.QuadPart);
 }
 
 CDuiString FormatFreeSpace(uint64_t bytes) {

@@ -8,11 +8,15 @@
 
 #include "winapi/types.h"
 
-// One drive, named by its letter.
+// One drive, named by its letter. The one drive of the mapped file system
+// spans several file systems, so a drive described from a folder is
+// measured on the file system that holds that folder.
 class DriveInfo {
  public:
   DriveInfo() = default;
   explicit DriveInfo(WCHAR letter);
+  // The drive of folder (its first character), measured at folder.
+  static DriveInfo OfFolder(const DuiLib::CDuiString& folder);
 
   const DuiLib::CDuiString& Root() const { return root_; }  // "C:"
   // "12.05 G"; the empty text when the drive cannot be asked.
@@ -20,6 +24,7 @@ class DriveInfo {
 
  private:
   DuiLib::CDuiString root_;
+  DuiLib::CDuiString measuredFolder_;  // empty: the root itself
 };
 
 // The free-space text of this many bytes: whole gibibytes and hundredths.

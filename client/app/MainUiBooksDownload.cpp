@@ -142,7 +142,7 @@ void MainUi::OnDownloadClick(const CDuiString& item) {
   if (found == itemStates.end()) return;
   const Transition transition = NextTransition(ItemEvent::DownloadClicked, found->second);
   if (transition.effects & kFetchPackage) {
-    if (CheckDiskSpace()) return;
+    if (CheckProgramFolderLength(item) || CheckDiskSpace()) return;
     if (CheckNetwork() != 0) {
       ShowToast(m_hWnd, kNoNetworkText);
       return;

@@ -1,5 +1,8 @@
 // The main window's disk work for the books: the download list file, the
-// free-space check before a download and the cache folders.
+// path-length and free-space checks before a download and the cache folders.
+#include <optional>
+
+#include "BookSlot.h"
 #include "ClientTexts.h"
 #include "DownloadList.h"
 #include "DriveInfo.h"
@@ -24,10 +27,22 @@ HRESULT MainUi::LoadConfig() {
   return LoadDownloadList(DownloadListPath(), downloads, itemStates, bookSlots);
 }
 
+bool MainUi::CheckProgramFolderLength(const CDuiString& item) {
+  std::optional<BookSlot> slot = BookSlot::FromItem(item);
+  if (!slot) return false;
+  // The file calls take no longer path: the list of a finished download
+  // could not be saved nor its book unpacked, so it is not fetched at all.
+  if (DownloadListTemporary(DownloadListPath()).GetLength() < MAX_PATH &&
+      slot->CacheFolder(GetExeDir(0)).GetLength() < MAX_PATH) {
+    return false;
+  }
+  ShowMessageWindow(m_hWnd, kHintTitle, kProgramFolderTooLongText);
+  return true;
+}
+
 bool MainUi::CheckDiskSpace() {
-  WCHAR programPath[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, programPath, MAX_PATH);
-  driveInfo = DriveInfo(programPath[0]);
+  // The drive that holds the program, measured at the program folder.
+  driveInfo = DriveInfo::OfFolder(GetExeDir(0));
   if (!IsFreeSpaceShort(driveInfo.FreeSpaceText())) return false;
   ShowMessageWindow(m_hWnd, kHintTitle, kDiskFullText);
   return true;

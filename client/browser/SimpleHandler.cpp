@@ -42,9 +42,17 @@ bool SimpleHandler::OnBeforePopup(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFr
 void SimpleHandler::OnAfterCreated(CefRefPtr<CefBrowser> browser) {
   browserList.push_back(browser);
   g_hMouseHook = SetWindowsHookExW(WH_MOUSE, MouseHookProc, nullptr, GetCurrentThreadId());
+  if (g_hMouseHook) mouseHooks[browser->GetIdentifier()] = g_hMouseHook;
 }
 
 void SimpleHandler::OnBeforeClose(CefRefPtr<CefBrowser> browser) {
+  // Every pointer event runs through every hook: a closed browser's goes.
+  auto hook = mouseHooks.find(browser->GetIdentifier());
+  if (hook != mouseHooks.end()) {
+    UnhookWindowsHookEx(hook->second);
+    if (g_hMouseHook == hook->second) g_hMouseHook = nullptr;
+    mouseHooks.erase(hook);
+  }
   for (auto it = browserList.begin(); it != browserList.end(); ++it) {
     if ((*it)->IsSame(browser)) {
       browserList.erase(it);

@@ -1,14 +1,15 @@
 // The client object of the browsers of one kind of host window (book
 // windows, page windows): keeps pop-ups in the same browser, passes titles
-// to the browser's window, removes page menus, installs the mouse hook and
-// turns the bridge's process messages into window messages. Every callback
-// runs on the browser's UI thread.
+// to the browser's window, removes page menus, keeps a mouse hook for each
+// open browser and turns the bridge's process messages into window
+// messages. Every callback runs on the browser's UI thread.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <list>
+#include <map>
 
 #include "include/cef_client.h"
 
@@ -56,6 +57,10 @@ class SimpleHandler : public CefClient,
   std::atomic<HWND> hostWindow{nullptr};
 
  private:
+  // The mouse hook installed for each open browser, by browser id; it goes
+  // when its browser closes (UI thread only).
+  std::map<int, HHOOK> mouseHooks;
+
   IMPLEMENT_REFCOUNTING(SimpleHandler);
 };
 

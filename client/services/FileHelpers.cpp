@@ -49,6 +49,12 @@ CDuiString GetExeDir(int flag) {
   return flag == 0 ? folder.Left(cut + 1) : folder.Left(cut < 0 ? 0 : cut);
 }
 
+bool ProgramPathFits() {
+  WCHAR path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return length > 0 && length < MAX_PATH;
+}
+
 bool FileExists(const CDuiString& path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

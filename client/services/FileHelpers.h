@@ -6,6 +6,9 @@
 
 // The program folder; flag 0 keeps a trailing backslash, any other drops it.
 DuiLib::CDuiString GetExeDir(int flag);
+// False when the program's own path is too long for the file calls
+// (MAX_PATH): GetExeDir would then give a folder cut short, another folder.
+bool ProgramPathFits();
 
 // True when path names an existing file that is not a folder.
 bool FileExists(const DuiLib::CDuiString& path);

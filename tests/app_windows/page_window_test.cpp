@@ -1,13 +1,16 @@
 // The page window over the real browser layer: the bridge's requests from a
-// page reach it and, relayed, the main window (a test window here).
+// page reach it and, relayed, the main window (a test window here). And the
+// book viewer: keys that reach its own window, its cache folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BookBrowser.h"
 #include "ClientMessages.h"
 #include "LocalFileServer.h"
 #include "MainUi.h"
@@ -72,6 +75,17 @@ class PageWindowTest : public ::testing::Test {
     return result;
   }
 
+  // Handles every message the thread has, and what they post in turn.
+  static void HandlePendingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!DuiLib::CPaintManagerUI::TranslateMessage(&msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+  }
+
   testsupport::LocalFileServer pages{PAGES_DIR};
   std::vector<SchoolChange> schools;
   std::vector<UINT> others;
@@ -92,6 +106,29 @@ TEST_F(PageWindowTest, BookRequestsDoNothingAndTheWayBackClosesTheWindow) {
   EXPECT_TRUE(others.empty());
   EXPECT_TRUE(fs::is_directory(CacheRoot() / "getPasswd"));
   EXPECT_FALSE(fs::exists(CacheRoot() / "Regist"));
+}
+
+TEST_F(PageWindowTest, AKeyThatReachesTheBookViewersOwnWindowDoesNothing) {
+  std::string url = pages.Url("still.html");
+  auto* viewer = new BookBrowser(u"book10", url.c_str());
+  HWND hwnd = viewer->Create(g_hMainWnd, u"BookBrowser", kModalWindowStyle, WS_EX_WINDOWEDGE);
+  for (WPARAM key : {WPARAM{VK_ESCAPE}, WPARAM{VK_RETURN}, WPARAM{'A'}}) {
+    PostMessageW(hwnd, WM_KEYDOWN, key, 0);
+    HandlePendingMessages();
+    EXPECT_TRUE(IsWindow(hwnd)) << "key " << key;
+  }
+  // The browser keeps its data in the book's own folder.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::is_directory(CacheRoot() / "book10") && std::chrono::steady_clock::now() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    HandlePendingMessages();
+  }
+  EXPECT_TRUE(fs::is_directory(CacheRoot() / "book10"));
+  EXPECT_FALSE(fs::exists(CacheRoot() / "book1"));
+  PostMessageW(hwnd, WM_BROWSER_CLOSE, 0, 0);
+  EXPECT_EQ(viewer->ShowModal(), 1u);
+  delete viewer;
+  EXPECT_TRUE(others.empty());
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ TEST(DriveInfo, FreeSpaceTextAndTheLimit) {
   EXPECT_TRUE(DriveInfo(u'Q').FreeSpaceText().IsEmpty());
   EXPECT_FALSE(DriveInfo(u'Z').FreeSpaceText().IsEmpty());
   EXPECT_EQ(DriveInfo(u'Z').Root(), u"Z:");
+  // Described from a folder: that folder's drive, measured there.
+  DriveInfo program = DriveInfo::OfFolder(GetExeDir(0));
+  EXPECT_EQ(program.Root(), u"Z:");
+  EXPECT_FALSE(program.FreeSpaceText().IsEmpty());
+  EXPECT_TRUE(DriveInfo::OfFolder(u"Z:\\no such folder\\").FreeSpaceText().IsEmpty());
+  EXPECT_TRUE(DriveInfo::OfFolder(u"").FreeSpaceText().IsEmpty());
 }
 
 class CacheFolders : public ::testing::Test {

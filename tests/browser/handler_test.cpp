@@ -188,9 +188,8 @@ TEST_F(HandlerTest, AMenuThatKeepsItsItemsIsShown) {
   XFlush(display_);
 }
 
-// Every browser made in the process adds a hook for good, so a message is
-// forwarded once per browser created so far (each test runs in a process
-// of its own; run together, earlier tests add theirs).
+// Every open browser has a hook, so a message is forwarded once per open
+// browser; a browser's hook goes with it.
 TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
   HostWindow host(u"host", kHostRect);
   HostWindow other(u"other", RECT{950, 100, 1350, 400});
@@ -226,6 +225,12 @@ TEST_F(HandlerTest, PointerMovesAndLeftClicksOverTheBrowserReachTheHookTarget) {
   g_hMouseTarget = host.hwnd();
   Move(300, 300);
   EXPECT_EQ(click(), perClick + 1);
+
+  // Once it has closed, its hook is gone too.
+  second->Browser()->GetHost()->CloseBrowser(true);
+  ASSERT_TRUE(PumpUntil([&] { return second->closed == 1; }));
+  Move(310, 310);
+  EXPECT_EQ(click(), perClick);
 }
 
 TEST_F(HandlerTest, TheEmbeddedPageTakesKeysAndFollowsItsWindowsSize) {

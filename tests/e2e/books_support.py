@@ -71,6 +71,16 @@ ITEM_POINTS = {"book": _COVER, "waiting": _COVER, "download_idle": (217, 154),
                "download_busy": (177, 154)}
 
 
+# How an item's clickable controls look once drawn: a colour that fills a
+# good part of a region around the point where they are clicked (x, y,
+# width, height from that point), and how many pixels of it at least. The
+# waiting mark blinks; its phase with the white arrow is the one looked for.
+CONTROL_LOOKS = {"book": ("BF4945", (-20, -20, 40, 40), 100),
+                 "download_idle": ("2E86DE", (-20, -8, 40, 16), 200),
+                 "download_busy": ("F39C12", (-20, -8, 40, 16), 200),
+                 "waiting": ("FFFFFF", (-24, -24, 48, 48), 100)}
+
+
 def grid_point(window_origin, k, control):
     """Screen point of an item's control (k = 1 ... 12)."""
     col, row = (k - 1) % 4, (k - 1) // 4
@@ -133,6 +143,36 @@ def make_package(archive, folders, files_per_folder, last_file_mb=0):
         files += 1
     shutil.rmtree(source)
     return files
+
+
+def mount_small_file_system(test, folder, megabytes):
+    """Mounts a tmpfs of this size at folder (made here), unmounted when the
+    test ends; skips the test where none can be mounted."""
+    os.makedirs(folder)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={megabytes}m", "tmpfs", folder],
+                             capture_output=True)
+    if mounted.returncode != 0:
+        test.skipTest("no tmpfs can be mounted here")
+    test.addCleanup(subprocess.run, ["umount", "-l", folder])
+    return folder
+
+
+def package_files(archive):
+    """The paths of the files in a 7z package, "/" between folders."""
+    listing = subprocess.run(["7z", "l", "-slt", "-ba", archive], check=True, capture_output=True,
+                             text=True).stdout
+    files = []
+    for entry in listing.split("\n\n"):
+        fields = dict(line.split(" = ", 1) for line in entry.splitlines() if " = " in line)
+        if "Path" in fields and not fields.get("Attributes", "").startswith("D"):
+            files.append(fields["Path"])
+    return sorted(files)
+
+
+def files_below(folder):
+    """The paths of the files below folder, relative to it, "/" between folders."""
+    return sorted(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/")
+                  for root, _, files in os.walk(folder) for name in files)
 
 
 def count_files(folder):

@@ -179,6 +179,31 @@ TEST(FilesTest, PathsUpTo259CharactersAreTaken) {
   }
 }
 
+// The verbatim form ("\\?\" first) reaches a longer path, and takes its
+// names as they stand.
+TEST(FilesTest, VerbatimPathsPassTheLimitAndKeepTheirNames) {
+  TempFolder temp;
+  const std::u16string verbatim = u"\\\\?\\";
+  std::u16string near = temp.windows() + u"\\" + std::u16string(150, u'n');
+  std::u16string deep = near + u"\\" + std::u16string(150, u'd');
+  std::u16string file = deep + u"\\aria2.conf";
+  ASSERT_TRUE(CreateDirectoryW(near.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(deep.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
+  ASSERT_TRUE(CreateDirectoryW((verbatim + deep).c_str(), nullptr));
+  FILE* written = _wfopen((verbatim + file).c_str(), u"wb");
+  ASSERT_NE(written, nullptr);
+  fclose(written);
+  EXPECT_EQ(_wfopen(file.c_str(), u"rb"), nullptr);
+  EXPECT_TRUE(MoveFileExW((verbatim + file).c_str(), (verbatim + file + u".").c_str(),
+                          MOVEFILE_REPLACE_EXISTING));
+  std::string posixDeep = temp.posix() + "/" + std::string(150, 'n') + "/" + std::string(150, 'd');
+  EXPECT_TRUE(std::filesystem::is_regular_file(posixDeep + "/aria2.conf."));
+  EXPECT_TRUE(DeleteFileW((verbatim + file + u".").c_str()));
+  EXPECT_TRUE(RemoveDirectoryW((verbatim + deep).c_str()));
+  EXPECT_FALSE(std::filesystem::exists(posixDeep));
+}
+
 // Opens path with mode on a thread (err: its errno); a call still blocked
 // after the deadline is released by opening the pipe's other end, and
 // reported as blocked.

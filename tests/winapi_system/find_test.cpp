@@ -162,7 +162,11 @@ TEST_F(FindTest, FreeSpaceOfTheDriveHoldingAFolder) {
   EXPECT_NEAR(static_cast<double>(forCaller.QuadPart), expected, 64.0 * 1024 * 1024);
   EXPECT_GE(totalFree.QuadPart, forCaller.QuadPart);
 
-  // "Z:" alone is the current folder's drive, as on Windows.
+  // "Z:" alone names the drive: its root's file system, wherever the
+  // current folder lies.
+  struct statvfs root;
+  ASSERT_EQ(statvfs("/", &root), 0);
+  double rootFree = static_cast<double>(root.f_bavail) * root.f_frsize;
   std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(temp_.posix());
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
@@ -170,7 +174,8 @@ TEST_F(FindTest, FreeSpaceOfTheDriveHoldingAFolder) {
                                 &totalClusters));
   std::filesystem::current_path(before);
   double bytes = 1.0 * sectorsPerCluster * bytesPerSector * freeClusters;
-  EXPECT_NEAR(bytes, std::min(expected, 4294967295.0 * info.f_frsize), 64.0 * 1024 * 1024);
+  EXPECT_NEAR(bytes, std::min(rootFree, 4294967295.0 * root.f_frsize), 64.0 * 1024 * 1024);
+  EXPECT_EQ(totalClusters, std::min<fsblkcnt_t>(root.f_blocks, 0xFFFFFFFF));
 
   EXPECT_FALSE(GetDiskFreeSpaceExW(temp_.windows(u"nowhere").c_str(), &forCaller, nullptr, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);

@@ -14,10 +14,16 @@ bool IsDriveZ(std::u16string_view path) {
   return path.size() >= 2 && (path[0] == u'Z' || path[0] == u'z') && path[1] == u':';
 }
 
-// The folder a drive query is about; a bare "Z:" is the current folder.
+// The folder a drive query is about. A bare "Z:" names the drive, whose
+// root is the POSIX root, not the current folder: the answer must not hang
+// on where a program was started. No path at all is the current folder's.
 bool QueryFolder(LPCWSTR path, std::string& posix) {
-  if (!path || std::u16string_view(path) == u"Z:" || std::u16string_view(path) == u"z:") {
+  if (!path) {
     posix = ".";
+    return true;
+  }
+  if (std::u16string_view(path) == u"Z:" || std::u16string_view(path) == u"z:") {
+    posix = "/";
     return true;
   }
   return MapPathArgument(path, posix);

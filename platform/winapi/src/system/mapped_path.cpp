@@ -12,6 +12,9 @@ namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+constexpr std::u16string_view kVerbatimPrefix = u"\\\\?\\";
+constexpr size_t kVerbatimPathLimit = 32767;
+
 bool HasLoneSurrogate(std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char16_t c = text[i];
@@ -78,23 +81,27 @@ bool MapPathArgument(LPCWSTR path, std::string& posix, DeviceUse devices) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  size_t length = WideLength(path);
-  if (length == 0) {
+  std::u16string_view given(path, WideLength(path));
+  // "\\?\" before a path takes it verbatim, as Windows does: up to 32,767
+  // characters, names as they stand, no devices.
+  const bool verbatim = given.substr(0, kVerbatimPrefix.size()) == kVerbatimPrefix;
+  if (verbatim) given.remove_prefix(kVerbatimPrefix.size());
+  if (given.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  if (length >= MAX_PATH) {
+  if (given.size() >= (verbatim ? kVerbatimPathLimit : MAX_PATH)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
   // Two different lone surrogates would reach the file system as the same
   // replacement character, so they would name one file.
-  if (HasLoneSurrogate(std::u16string_view(path, length))) {
+  if (HasLoneSurrogate(given)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  std::u16string windowsPath = DropTrailingDotsAndBlanks(std::u16string_view(path, length));
-  std::u16string device = DeviceName(windowsPath);
+  std::u16string windowsPath = verbatim ? std::u16string(given) : DropTrailingDotsAndBlanks(given);
+  std::u16string device = verbatim ? std::u16string() : DeviceName(windowsPath);
   if (device == u"NUL" && devices == DeviceUse::kOpen) {
     posix = "/dev/null";
     return true;
