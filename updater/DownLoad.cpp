@@ -4,6 +4,7 @@
 
 #include "ClientProcesses.h"
 #include "DownloadProgress.h"
+#include "DownloadedPackage.h"
 #include "ExtractPackage.h"
 #include "FileHelpers.h"
 #include "HttpClient.h"
@@ -45,7 +46,7 @@ void CDownLoad::InitWindow() {
   engine = std::make_unique<Fetchor>();
   CDuiString ownFolder = GetExeDir(0);
   // When aria2 cannot start, the engine shows its own box and the hand-over fails later.
-  engine->Initbg(ownFolder + u"Resources\\plugins1\\binary\\", ownFolder + u"KJ_DowndLoads");
+  engine->Initbg(ownFolder + u"Resources\\plugins1\\binary\\", DownloadFolder(ownFolder));
   // aria2 would take the previous run's download up again from its session.
   if (gid != "error") engine->reMove(gid.c_str());
   if (CheckNetwork() != 0) {

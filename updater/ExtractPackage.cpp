@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "DownloadedPackage.h"
 #include "FileHelpers.h"
 #include "PackageInstall.h"
 
@@ -28,16 +29,13 @@ void CreateFolderLevels(const CDuiString& folder) {
 
 int ExtractPackage(const CDuiString& clientFolder, std::string enginePath,
                    const ExtractionReport& report) {
-  std::u16string converted = winapi::FromAnsi(enginePath);
-  size_t slash = converted.rfind(u'/');
-  std::u16string fileName = slash == std::u16string::npos ? converted : converted.substr(slash + 1);
-  CDuiString archivePath = GetExeDir(0) + u"KJ_DowndLoads\\" + fileName.c_str();
+  CDuiString archivePath = DownloadedPackagePath(GetExeDir(0), enginePath);
   std::string narrowFolder = winapi::NarrowWithLocale(clientFolder.str(), kChineseLocale);
 
   // Paths beyond their buffers are refused: the update then counts as failed.
   // So is a package saved under anything but one plain name inside
   // KJ_DowndLoads, which is neither unpacked nor deleted.
-  bool plainArchive = IsPlainFileName(fileName.c_str());
+  bool plainArchive = !archivePath.IsEmpty();
   bool installed = false;
   if (plainArchive && static_cast<size_t>(archivePath.GetLength()) <= kPathLimit &&
       narrowFolder.size() <= kPathLimit) {

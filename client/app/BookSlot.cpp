@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "DownloadedPackage.h"
+
 using DuiLib::CDuiString;
 
 std::optional<BookSlot> BookSlot::FromNumberText(const CDuiString& text) {
@@ -52,9 +54,7 @@ CDuiString BookSlot::CacheFolder(const CDuiString& programFolder) const {
 
 CDuiString BookSlot::ArchivePath(const CDuiString& programFolder,
                                  const std::string& enginePath) const {
-  size_t slash = enginePath.rfind('/');
-  std::string fileName = slash == std::string::npos ? enginePath : enginePath.substr(slash + 1);
-  return programFolder + u"KJ_DowndLoads\\" + winapi::FromAnsi(fileName).c_str();
+  return DownloadedPackagePath(programFolder, enginePath);
 }
 
 CDuiString CacheRootFolder(const CDuiString& programFolder) { return programFolder + u"MyCaChe"; }

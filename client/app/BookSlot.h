@@ -39,9 +39,8 @@ class BookSlot {
   DuiLib::CDuiString ServerName(const DuiLib::CDuiString& editionCode) const;
   // programFolder (with its trailing backslash) + "MyCaChe\bookN".
   DuiLib::CDuiString CacheFolder(const DuiLib::CDuiString& programFolder) const;
-  // The package that the engine downloaded for the book: programFolder +
-  // "KJ_DowndLoads\" + the file name of the engine's path (its part after
-  // the last "/", or all of it), the path read in the ANSI code page.
+  // The package that the engine downloaded for the book at enginePath
+  // (DownloadedPackagePath): empty when its name is no plain file name.
   DuiLib::CDuiString ArchivePath(const DuiLib::CDuiString& programFolder,
                                  const std::string& enginePath) const;
 

@@ -8,7 +8,6 @@
 #include <dui/WinImplBase.h>
 #include <windows.h>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,12 +18,12 @@
 #include "DownloadRecord.h"
 #include "DriveInfo.h"
 #include "ServerEndpoint.h"
+#include "UnpackWorker.h"
 #include "UserRecord.h"
 
 class Fetchor;
 class SocketClient;
 class StatusPoller;
-struct UnpackJob;
 
 // Timers of the main window (WM_TIMER, passed on to OnTimer).
 constexpr UINT_PTR TIMER_PROGRESS_POLL = 1;  // 10 ms
@@ -127,8 +126,6 @@ class MainUi : public DuiLib::WindowImplBase {
   DownloadEngine* Engine() { return downloadEngine.get(); }
   void StartUnpack(const DuiLib::CDuiString& item);
   void StartWaitingUnpack();
-  // Waits for the unpack thread to end and takes its job back.
-  std::unique_ptr<UnpackJob> JoinUnpackThread();
   // The item's new state and slot, saved; then the package goes. The views
   // and the toast only while the window is shown.
   void RecordUnpack(const UnpackJob& job, bool windowShown);
@@ -167,11 +164,9 @@ class MainUi : public DuiLib::WindowImplBase {
   bool signedIn = false;
 
  private:
-  // The one unpack at work (its thread and job), and the items whose
-  // packages wait for it, in the order they were finished.
-  HANDLE unpackThread = nullptr;
-  std::unique_ptr<UnpackJob> runningUnpack;
-  std::deque<DuiLib::CDuiString> waitingUnpacks;
+  // The one unpack at work, and the items whose packages wait for it, in
+  // the order they were finished.
+  UnpackWorker unpacks;
 };
 
 // The one main window, and its handle once its skin exists.

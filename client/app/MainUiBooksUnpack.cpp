@@ -1,8 +1,6 @@
 // Unpacking finished packages: one unpack thread at a time, the others wait
 // in line; what a finished unpack changes happens back on the UI thread,
 // and the package goes only once the book's new state is in the list file.
-#include <algorithm>
-
 #include "DownloadList.h"
 #include "Editions.h"
 #include "FileHelpers.h"
@@ -14,12 +12,8 @@ using DuiLib::CDuiString;
 
 void MainUi::StartUnpack(const CDuiString& item) {
   KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
-  if (runningUnpack) {
-    // The poll meets a waiting or working item again and again: it waits once.
-    if (runningUnpack->item != item &&
-        std::find(waitingUnpacks.begin(), waitingUnpacks.end(), item) == waitingUnpacks.end()) {
-      waitingUnpacks.push_back(item);
-    }
+  if (unpacks.Busy()) {
+    unpacks.Wait(item);
     return;
   }
   auto job = std::make_unique<UnpackJob>();
@@ -37,37 +31,27 @@ void MainUi::StartUnpack(const CDuiString& item) {
     return;
   }
   job->notify = m_hWnd;
-  HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job.get(), 0, nullptr);
-  if (!thread) return;
-  unpackThread = thread;
-  runningUnpack = std::move(job);
+  unpacks.Start(std::move(job));
 }
 
 void MainUi::StartWaitingUnpack() {
-  while (!runningUnpack && !waitingUnpacks.empty()) {
-    CDuiString item = waitingUnpacks.front();
-    waitingUnpacks.pop_front();
-    auto state = itemStates.find(item);
-    if (state != itemStates.end() && state->second == ItemState::Downloaded) StartUnpack(item);
+  while (!unpacks.Busy()) {
+    std::optional<CDuiString> item = unpacks.TakeWaiting();
+    if (!item) return;
+    auto state = itemStates.find(*item);
+    if (state != itemStates.end() && state->second == ItemState::Downloaded) StartUnpack(*item);
   }
 }
 
 void MainUi::OnUnpackFinished() {
-  if (!runningUnpack) return;
-  std::unique_ptr<UnpackJob> job = JoinUnpackThread();
+  std::unique_ptr<UnpackJob> job = unpacks.Finish();
+  if (!job) return;
   if (!job->unpacked) {
-    waitingUnpacks.push_front(job->item);  // another unpack was working: try again
+    unpacks.WaitFirst(job->item);  // another unpack was working: try again
   } else {
     RecordUnpack(*job, true);
   }
   StartWaitingUnpack();
-}
-
-std::unique_ptr<UnpackJob> MainUi::JoinUnpackThread() {
-  WaitForSingleObject(unpackThread, INFINITE);
-  CloseHandle(unpackThread);
-  unpackThread = nullptr;
-  return std::move(runningUnpack);
 }
 
 void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {

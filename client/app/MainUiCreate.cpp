@@ -3,6 +3,7 @@
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "ClientVersion.h"
+#include "DownloadedPackage.h"
 #include "Editions.h"
 #include "Fetchor.h"
 #include "FileHelpers.h"
@@ -33,7 +34,7 @@ void MainUi::RunStartupSequence() {
   downloadEngine = std::make_unique<FetchorEngine>(*engine);
   const DuiLib::CDuiString folder = GetExeDir(0);
   engine->Initbg((folder + u"Resources\\plugins\\binary\\").GetData(),
-                 (folder + u"KJ_DowndLoads").GetData());
+                 DownloadFolder(folder).GetData());
 
   quitForUpdate = false;
   if (FileExists(kClientVersionFile)) {

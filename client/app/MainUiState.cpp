@@ -48,7 +48,7 @@ MainUi::~MainUi() {
   // Shut-down waits for a running unpack, so that its thread never outlives
   // the state it reports to, and keeps its outcome; the window is gone by
   // now, so nothing is shown.
-  if (runningUnpack) RecordUnpack(*JoinUnpackThread(), false);
+  if (std::unique_ptr<UnpackJob> job = unpacks.Finish()) RecordUnpack(*job, false);
   SaveConfig();
   PauseDownloadingItems(ItemEvent::ShutDown);
   SaveConfig();

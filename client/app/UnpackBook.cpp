@@ -16,11 +16,7 @@ bool MakeUnpackJob(const CDuiString& programFolder, const CDuiString& item,
   std::optional<BookSlot> slot = BookSlot::FromItem(item);
   if (!slot) return false;
   job.item = item;
-  size_t slash = downloadPath.rfind('/');
-  std::string fileName = slash == std::string::npos ? downloadPath : downloadPath.substr(slash + 1);
-  CDuiString archiveName = winapi::FromAnsi(fileName).c_str();
-  job.archivePath = IsPlainFileName(archiveName) ? programFolder + u"KJ_DowndLoads\\" + archiveName
-                                                 : CDuiString();
+  job.archivePath = slot->ArchivePath(programFolder, downloadPath);
   job.destination = slot->CacheFolder(programFolder);
   return job.archivePath.GetLength() < MAX_PATH && job.destination.GetLength() < MAX_PATH;
 }

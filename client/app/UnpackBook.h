@@ -13,13 +13,13 @@
 extern std::atomic<bool> g_unpackIdle;
 
 // Everything one unpack works on, fixed on the UI thread before the thread
-// starts, so a later start request cannot change a running unpack. Its
-// starter owns it and keeps it until the thread has ended.
+// starts, so a later start request cannot change a running unpack. An
+// UnpackWorker owns it and keeps it until the thread has ended.
 struct UnpackJob {
   DuiLib::CDuiString item;         // "download1" ... "download12"
-  // Program folder + "KJ_DowndLoads\" + the download's file name; empty when
-  // that name is not one plain file name (IsPlainFileName): such a package is
-  // neither unpacked nor deleted, and the unpack fails.
+  // The download's package (BookSlot::ArchivePath); empty when its name is
+  // not one plain file name: such a package is neither unpacked nor
+  // deleted, and the unpack fails.
   DuiLib::CDuiString archivePath;
   DuiLib::CDuiString destination;  // program folder + "MyCaChe\book" + the item number
   HWND notify = nullptr;           // told with WM_UNPACK_FINISHED when the thread is done

@@ -10,6 +10,7 @@ target_sources(velquin_services PRIVATE
   ${service_dir}/ClientVersion.cpp
   ${service_dir}/CompactPassword.cpp
   ${service_dir}/DownloadProgress.cpp
+  ${service_dir}/DownloadedPackage.cpp
   ${service_dir}/FileHelpers.cpp
   ${service_dir}/HttpClient.cpp
   ${service_dir}/JsonReplies.cpp

@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "UnpackBook.h"
+#include "UnpackWorker.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;
@@ -50,18 +54,23 @@ class UnpackThread : public ::testing::Test {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
+  // The job that unpacks item download3 from the download at downloadPath.
+  std::unique_ptr<UnpackJob> Job(const std::string& downloadPath = "/x/KJ_DowndLoads/by03.7z") {
+    auto job = std::make_unique<UnpackJob>();
+    std::u16string folder = winapi::WindowsPath(program.string()) + u"\\";
+    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", downloadPath, *job));
+    return job;
+  }
+
   // Runs an unpack of item download3 on its own thread and waits for its
   // end; the job as the thread left it.
   UnpackJob Unpack(const std::string& downloadPath = "/x/KJ_DowndLoads/by03.7z") {
-    UnpackJob job;
-    std::u16string folder = winapi::WindowsPath(program.string()) + u"\\";
-    EXPECT_TRUE(MakeUnpackJob(folder.c_str(), u"download3", downloadPath, job));
-    job.result = -1;
-    HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, &job, 0, nullptr);
-    EXPECT_NE(thread, nullptr);
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
-    return job;
+    std::unique_ptr<UnpackJob> job = Job(downloadPath);
+    job->result = -1;
+    UnpackWorker worker;
+    EXPECT_TRUE(worker.Start(std::move(job)));
+    job = worker.Finish();
+    return job ? *job : UnpackJob{};
   }
 
   fs::path program, archive;
@@ -119,4 +128,46 @@ TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFails) {
   ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download3", "/x/KJ_DowndLoads/..", job));
   EXPECT_TRUE(job.archivePath.IsEmpty());
   fs::remove(victim);
+}
+
+// The worker hands a job over once, after its thread has ended, and keeps the
+// line of waiting items: each item once, never the one at work, a retried
+// one first.
+TEST_F(UnpackThread, TheWorkerHandsTheJobOverOnceAndKeepsTheLine) {
+  UnpackWorker worker;
+  EXPECT_FALSE(worker.Finish());
+  ASSERT_TRUE(worker.Start(Job()));
+  EXPECT_TRUE(worker.Busy());
+  EXPECT_FALSE(worker.Start(Job()));  // one unpack at a time
+  for (const char16_t* item : {u"download3", u"download5", u"download7", u"download5"}) {
+    worker.Wait(item);
+  }
+  worker.WaitFirst(u"download9");
+
+  std::unique_ptr<UnpackJob> job = worker.Finish();
+  ASSERT_TRUE(job);
+  EXPECT_FALSE(worker.Busy());
+  EXPECT_FALSE(worker.Finish());
+  EXPECT_TRUE(job->unpacked);
+  EXPECT_EQ(job->result, 0);
+  EXPECT_TRUE(fs::exists(program / "MyCaChe" / "book3" / "index.html"));
+  EXPECT_TRUE(g_unpackIdle);
+
+  worker.Wait(u"download3");  // no longer at work
+  std::vector<CDuiString> line;
+  while (std::optional<CDuiString> item = worker.TakeWaiting()) line.push_back(*item);
+  EXPECT_EQ(line, (std::vector<CDuiString>{u"download9", u"download5", u"download7",
+                                           u"download3"}));
+}
+
+// A worker that goes while its unpack runs waits for the thread, which
+// works on the worker's job to its end.
+TEST_F(UnpackThread, AWorkerThatGoesWaitsForItsUnpack) {
+  {
+    UnpackWorker worker;
+    ASSERT_TRUE(worker.Start(Job()));
+  }
+  EXPECT_TRUE(g_unpackIdle);
+  EXPECT_TRUE(fs::exists(program / "MyCaChe" / "book3" / "index.html"));
+  EXPECT_TRUE(fs::exists(archive));
 }

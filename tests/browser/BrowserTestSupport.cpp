@@ -7,30 +7,12 @@
 #include <chrono>
 #include <fstream>
 
-#include "SimpleApp.h"
 #include "SimpleContextHandler.h"
 #include "include/cef_app.h"
 #include "include/cef_request_context.h"
 
 namespace browsertest {
 namespace {
-
-class LayerEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    CefSettings settings;
-    settings.multi_threaded_message_loop = 1;
-    app_ = new SimpleApp();
-    ASSERT_TRUE(CefInitialize(CefMainArgs(), settings, app_.get(), nullptr));
-  }
-  void TearDown() override {
-    CefShutdown();
-    app_ = nullptr;
-  }
-
- private:
-  CefRefPtr<SimpleApp> app_;
-};
 
 bool IsTextMessage(UINT message) {
   return message == 2034 || message == 2036 || message == 2054 || message == 2058;
@@ -54,7 +36,6 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-void AddLayerEnvironment() { ::testing::AddGlobalTestEnvironment(new LayerEnvironment); }
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
   auto limit = std::chrono::steady_clock::now() + deadline;

@@ -21,10 +21,6 @@
 
 namespace browsertest {
 
-// Starts the layer (CefInitialize with a SimpleApp) before the first test
-// and shuts it down after the last; the program's main adds it.
-void AddLayerEnvironment();
-
 // Runs the calling thread's messages until done() holds; false when it did
 // not within the deadline (a hang guard, not a measurement).
 bool PumpUntil(const std::function<bool()>& done,

@@ -17,7 +17,7 @@ from test_books import BookTestCase
 # Big enough to take the client many seconds to unpack, so that a sign-out
 # under load still ends while it runs; its last file is big enough to be seen
 # while it is written.
-BIG_PACKAGE = ("big.7z", 400, 200, 128)
+BIG_PACKAGE = ("big.7z", 200, 200, 128)
 SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 # Its small files fit where the program lies in the test of a full file
 # system; its last file does not.
@@ -30,9 +30,6 @@ FAILED_UNPACKS = [
     ("a full file system", FILLING_PACKAGE[0], True),
     ("a package name too long for the file calls", SMALL_PACKAGE[0], False),
 ]
-
-# How a client that ends by itself is ended during an unpack.
-ENDINGS = ["signing out, then closing the sign-in window", "the main window's close button"]
 
 
 class UnpackLifecycleTest(BookTestCase):
@@ -87,28 +84,38 @@ class UnpackLifecycleTest(BookTestCase):
         return e2e.wait_window("pSignIn", 30)
 
     def near_the_end_of_the_unpack(self):
-        """Waits until the unpack writes the package's last file."""
-        e2e.wait_for(lambda: books.unpack_temporaries(self.book_folder(1), deep=False), 120,
-                     "the unpack to write its last file")
+        """Waits until the unpack writes the package's last file. Tens of
+        thousands of files take minutes on a loaded machine: the deadline
+        only guards against a hang."""
+        writing_last = e2e.wait_for(
+            lambda: books.unpack_temporaries(self.book_folder(1), deep=False) or
+            self.item(1).get("state") == "Unpacked", 2 * e2e.HANG_GUARD,
+            "the unpack to write its last file")
+        self.assertNotEqual(writing_last, True, "the unpack ended before the client could be ended")
 
-    def test_a_client_that_quits_or_closes_during_an_unpack_keeps_the_book(self):
+    def end_during_an_unpack(self, ending):
+        """Ends the client shortly before a big book's unpack ends; the book
+        must be whole and recorded, the package gone."""
         name = BIG_PACKAGE[0]
-        for ending in ENDINGS:
-            with self.subTest(ending=ending):
-                self.fresh_program_folder()
-                self.leave_downloaded({1: name})
-                self.open_main_window()
-                e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), 60, "the unpack to start")
-                if ending == "signing out, then closing the sign-in window":
-                    sign_in_window = self.sign_out()
-                    self.near_the_end_of_the_unpack()
-                    e2e.click_control(sign_in_window, e2e.SIGN_IN, "closebtn")
-                    self.assertEqual(self.client.wait_exit(120), 0)
-                else:
-                    self.near_the_end_of_the_unpack()
-                    self.close_main_window()
-                    self.assertEqual(self.client.process.returncode, 0)
-                self.assert_book_whole(1, name)
+        self.leave_downloaded({1: name})
+        self.open_main_window()
+        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), 60, "the unpack to start")
+        if ending == "quit":
+            sign_in_window = self.sign_out()
+            self.near_the_end_of_the_unpack()
+            e2e.click_control(sign_in_window, e2e.SIGN_IN, "closebtn")
+            self.assertEqual(self.client.wait_exit(120), 0)
+        else:
+            self.near_the_end_of_the_unpack()
+            self.close_main_window()
+            self.assertEqual(self.client.process.returncode, 0)
+        self.assert_book_whole(1, name)
+
+    def test_quitting_during_an_unpack_by_signing_out_and_closing_the_sign_in_keeps_the_book(self):
+        self.end_during_an_unpack("quit")
+
+    def test_closing_the_main_window_during_an_unpack_keeps_the_book(self):
+        self.end_during_an_unpack("close")
 
     def test_a_client_killed_during_an_unpack_unpacks_the_book_at_its_next_start(self):
         name = BIG_PACKAGE[0]

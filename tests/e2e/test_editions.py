@@ -1,10 +1,25 @@
 """Each edition, chosen by the program folder's name, signs in with its own
 subject and shows its own main window: the skin of the edition, told by its
-header's colour."""
+header's colour. A build with one edition fixed (VELQUIN_FIXED_EDITION, see
+scripts/test.d/fixed-edition.sh) has that edition in every folder."""
 
-from e2e_support import (EDITION_FOLDERS, MAIN_WINDOW, TEACHER, Client, ClientTestCase,
+import os
+
+from e2e_support import (BUILD_DIR, EDITION_FOLDERS, MAIN_WINDOW, TEACHER, Client, ClientTestCase,
                          ProgramFolder, capture, click_control, screenshot, sign_in, skins,
                          wait_window)
+
+
+def fixed_edition():
+    """The edition the build under test fixes, or None when it derives it."""
+    try:
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as cache:
+            for line in cache:
+                if line.startswith("VELQUIN_FIXED_EDITION:"):
+                    return line.split("=", 1)[1].strip() or None
+    except FileNotFoundError:
+        pass
+    return None
 
 
 def header_share(window, code, name):
@@ -25,10 +40,12 @@ class EditionTest(ClientTestCase):
         cases = [("by", "by", None), ("hm", EDITION_FOLDERS["hm"], None),
                  ("dm", EDITION_FOLDERS["dm"], None), ("bd", "client", EDITION_FOLDERS["bd"]),
                  ("by", "HJSHUXUE", None)]
+        fixed = fixed_edition()
         # The editions' skins differ in that colour, so it tells them apart.
         self.assertEqual(len({skins.colour("mainui_%s.xml" % code, "header")
                               for code in EDITION_FOLDERS}), len(EDITION_FOLDERS))
         for code, name, parent in cases:
+            code = fixed or code
             with self.subTest(folder=name, parent=parent):
                 folder = ProgramFolder(name, parent_name=parent)
                 self.addCleanup(folder.remove)

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "DownloadedPackage.h"
 #include "FakeDesktop.h"
 #include "FileHelpers.h"
 #include "TempFolder.h"
@@ -30,6 +31,29 @@ TEST(UserFileName, ReplacesWhatAFileNameCannotHold) {
       {u"", u""},
   };
   for (const Case& c : cases) EXPECT_EQ(UserFileName(c.name), c.expected) << winapi::ToUtf8(c.name);
+}
+
+// The engine's path of a download names the package by its file name, read
+// in the code page (936 here); a name that could lead out of the download
+// folder names none.
+TEST(DownloadedPackagePath, TheFileNameInTheDownloadFolderOrNone) {
+  struct Case {
+    std::string enginePath;
+    std::u16string expected;
+  } cases[] = {
+      {"/opt/vq/KJ_DowndLoads/by12.7z", u"Z:\\vq\\KJ_DowndLoads\\by12.7z"},
+      {"by12.7z", u"Z:\\vq\\KJ_DowndLoads\\by12.7z"},
+      {"/x/\xbf\xce \xbc\xfe.7z", u"Z:\\vq\\KJ_DowndLoads\\课 件.7z"},
+      {"/x/..\\..\\by12.7z", u""},
+      {"/x/sub\\by12.7z", u""},
+      {"/x/Z:by12.7z", u""},
+      {"/x/..", u""},
+      {"/x/", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DownloadedPackagePath(u"Z:\\vq\\", c.enginePath), c.expected) << c.enginePath;
+  }
+  EXPECT_EQ(DownloadFolder(u"Z:\\vq\\"), u"Z:\\vq\\KJ_DowndLoads");
 }
 
 TEST(GetExeDir, ProgramFolderWithAndWithoutBackslash) {

@@ -1,11 +1,12 @@
-// The page window tests start the browser layer once, as the client does,
-// with their own window registry folder.
+// A gtest main for programs that test over the browser layer: every run gets
+// its own window registry folder (as with test_window_main), and the layer
+// starts once, as the client starts it, before the first test and shuts
+// down after the last.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-
 #include "SimpleApp.h"
+#include "TempFolder.h"
 #include "include/cef_app.h"
 
 namespace {
@@ -30,12 +31,9 @@ class BrowserLayer : public ::testing::Environment {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/page-window-tests-XXXXXX";
-  if (mkdtemp(folder)) setenv("XDG_RUNTIME_DIR", folder, 1);
+  testsupport::TempFolder runtime("browser-layer-tests-");
+  if (!runtime.posix().empty()) setenv("XDG_RUNTIME_DIR", runtime.posix().c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new BrowserLayer);
-  int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return result;
+  return RUN_ALL_TESTS();
 }
