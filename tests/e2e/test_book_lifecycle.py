@@ -159,8 +159,11 @@ class UnpackLifecycleTest(BookTestCase):
                     page.write("<p>book 2</p>")
                 self.leave_downloaded({1: name}, others, archive_names)
                 before = books.read_download_list(self.folder.path)
-                self.open_main_window()
-                e2e.wait_window("notice", 120)  # the toast that tells of the failure
+                self.client = self.start_client()
+                # The toast that tells of the failure, watched for from the
+                # start: it shows for a moment only.
+                e2e.wait_window("notice", 120)
+                self.window = e2e.wait_window("pMainUi")
                 e2e.wait_for(lambda: self.item(1).get("state") == "NotDownloaded", 60,
                              "the book back to be fetched again")
                 self.assertFalse(os.path.exists(self.book_folder(1)))
