@@ -5,6 +5,8 @@
 # The display number is drawn at random rather than the lowest free one: a server in another process
 # namespace (parallel test runs) takes our lock file for a stale one, as our process id means nothing
 # there, and claims the same number, after which our clients' connections hang.
+# -noreset: the server keeps its listeners when its last client leaves; a reset that finds its
+# socket file replaced makes a new listener and then leaves new clients' connections unanswered.
 # usage: scripts/xvfb-run.sh command [args...]
 set -uo pipefail
 dir=$(mktemp -d)
@@ -18,7 +20,7 @@ trap cleanup EXIT
 # Starts Xvfb on display $1; true once it accepts clients.
 start_server() {
   : >"$dir/display"
-  Xvfb ":$1" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+  Xvfb ":$1" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
   xpid=$!
   for _ in $(seq 1 300); do
     [ -s "$dir/display" ] && return 0

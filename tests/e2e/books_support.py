@@ -71,6 +71,16 @@ ITEM_POINTS = {"book": _COVER, "waiting": _COVER, "download_idle": (217, 154),
                "download_busy": (177, 154)}
 
 
+# How an item's clickable controls look once drawn: a colour that fills a
+# good part of a region around the point where they are clicked (x, y,
+# width, height from that point), and how many pixels of it at least. The
+# waiting mark blinks; its phase with the white arrow is the one looked for.
+CONTROL_LOOKS = {"book": ("BF4945", (-20, -20, 40, 40), 100),
+                 "download_idle": ("2E86DE", (-20, -8, 40, 16), 200),
+                 "download_busy": ("F39C12", (-20, -8, 40, 16), 200),
+                 "waiting": ("FFFFFF", (-24, -24, 48, 48), 100)}
+
+
 def grid_point(window_origin, k, control):
     """Screen point of an item's control (k = 1 ... 12)."""
     col, row = (k - 1) % 4, (k - 1) // 4

@@ -15,10 +15,12 @@ import e2e_support as e2e
 from test_books import BookTestCase
 
 # Big enough to take the client many seconds to unpack, so that a sign-out
-# under load still ends while it runs; its last file is big enough to be seen
-# while it is written.
+# under load still ends while it runs; its last file is written at the very end.
 BIG_PACKAGE = ("big.7z", 200, 200, 128)
 SMALL_PACKAGE = ("small.7z", 2, 5, 0)
+# Its tens of thousands of files take minutes on a loaded machine: waits on
+# its unpack have a longer hang guard.
+UNPACK_GUARD = 2 * e2e.HANG_GUARD
 # Its small files fit where the program lies in the test of a full file
 # system; its last file does not.
 FILLING_PACKAGE = ("filling.7z", 20, 50, 64)
@@ -81,32 +83,31 @@ class UnpackLifecycleTest(BookTestCase):
         e2e.click_control(self.window, e2e.MAIN_WINDOW, "function")
         e2e.click_control(e2e.wait_window("pMenu"), e2e.MENU, "exit")
         e2e.click_control(e2e.wait_window("msgwnd2"), e2e.CONFIRM_BOX, "confirm_btn")
-        return e2e.wait_window("pSignIn", 30)
+        return e2e.wait_window("pSignIn")
 
-    def near_the_end_of_the_unpack(self):
-        """Waits until the unpack writes the package's last file. Tens of
-        thousands of files take minutes on a loaded machine: the deadline
-        only guards against a hang."""
-        writing_last = e2e.wait_for(
-            lambda: books.unpack_temporaries(self.book_folder(1), deep=False) or
-            self.item(1).get("state") == "Unpacked", 2 * e2e.HANG_GUARD,
-            "the unpack to write its last file")
-        self.assertNotEqual(writing_last, True, "the unpack ended before the client could be ended")
+    def halfway_through_the_unpack(self):
+        """Waits until the unpack has written half of the big package's
+        files: a state that lasts, unlike the last file's short write, so a
+        loaded machine cannot let it pass unseen, and the other half leaves
+        the unpack running while the test ends the client."""
+        half = self.package_files[BIG_PACKAGE[0]] // 2
+        e2e.wait_for(lambda: books.count_files(self.book_folder(1)) >= half, UNPACK_GUARD,
+                     "the unpack halfway through", interval=1)
 
     def end_during_an_unpack(self, ending):
-        """Ends the client shortly before a big book's unpack ends; the book
+        """Ends the client halfway through a big book's unpack; the book
         must be whole and recorded, the package gone."""
         name = BIG_PACKAGE[0]
         self.leave_downloaded({1: name})
         self.open_main_window()
-        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), 60, "the unpack to start")
+        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="the unpack to start")
         if ending == "quit":
             sign_in_window = self.sign_out()
-            self.near_the_end_of_the_unpack()
+            self.halfway_through_the_unpack()
             e2e.click_control(sign_in_window, e2e.SIGN_IN, "closebtn")
-            self.assertEqual(self.client.wait_exit(120), 0)
+            self.assertEqual(self.client.wait_exit(), 0)
         else:
-            self.near_the_end_of_the_unpack()
+            self.halfway_through_the_unpack()
             self.close_main_window()
             self.assertEqual(self.client.process.returncode, 0)
         self.assert_book_whole(1, name)
@@ -121,13 +122,13 @@ class UnpackLifecycleTest(BookTestCase):
         name = BIG_PACKAGE[0]
         self.leave_downloaded({1: name})
         self.open_main_window()
-        self.near_the_end_of_the_unpack()
+        self.halfway_through_the_unpack()
         self.client.process.send_signal(signal.SIGKILL)
-        self.client.wait_exit(30)
+        self.client.wait_exit()
         e2e.end_download_utilities(self.folder)
         self.assertEqual(self.item(1)["state"], "Downloaded")
         self.open_main_window()
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 120,
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", UNPACK_GUARD,
                      "the book unpacked at the next start")
         self.close_main_window()
         self.assert_book_whole(1, name)
@@ -177,20 +178,21 @@ class UnpackLifecycleTest(BookTestCase):
     def test_a_book_left_downloaded_without_its_package_can_be_fetched_again(self):
         self.leave_downloaded({2: None})
         self.open_main_window()
-        e2e.wait_for(lambda: self.item(2).get("state") == "NotDownloaded", 60,
-                     "the book back to not downloaded")
-        self.click_until(2, "download_idle", lambda: self.item(2).get("state") != "NotDownloaded",
-                         "download 2")
-        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", 60, "the book fetched again")
+        e2e.wait_for(lambda: self.item(2).get("state") == "NotDownloaded",
+                     what="the book back to not downloaded")
+        self.click_and_wait(2, "download_idle", lambda: self.item(2).get("state") != "NotDownloaded",
+                            "download 2")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", what="the book fetched again")
         self.assertTrue(os.listdir(self.book_folder(2)))
 
     def test_a_book_finished_while_another_unpacks_is_unpacked_after_it(self):
         big, small = BIG_PACKAGE[0], SMALL_PACKAGE[0]
         self.leave_downloaded({1: big, 2: small})
         self.open_main_window()
-        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 120, "the big book unpacked")
-        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", 60,
-                     "the second book unpacked after it")
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", UNPACK_GUARD,
+                     "the big book unpacked")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked",
+                     what="the second book unpacked after it")
         self.close_main_window()  # the packages go just after the states are saved
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)

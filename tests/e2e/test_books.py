@@ -22,7 +22,10 @@ class BookTestCase(e2e.ClientTestCase):
         self.server.admin("/admin/package-rate?bytesPerSecond=0")
 
     def send_packages_in(self, book, seconds):
-        """Throttles the packages so that book's takes about this long."""
+        """Throttles the packages so that book's takes about this long: long
+        enough that a busy machine does not see it finish before the test
+        has paused it or shut the client down, as the test lifts the
+        throttle before it lets the download run to its end."""
         request = urllib.request.Request(f"{e2e.BASE_URL}/packages/{book}.7z", method="HEAD")
         with urllib.request.urlopen(request, timeout=60) as reply:
             size = int(reply.headers["Content-Length"])
@@ -51,18 +54,30 @@ class BookTestCase(e2e.ClientTestCase):
         # The pointer rests on the control, then presses and releases, as a hand does.
         e2e.xdotool("mousemove", x, y, "sleep", "0.3", "mousedown", "1", "sleep", "0.1", "mouseup", "1")
 
-    def click_until(self, k, control, condition, what):
-        """Clicks until the click shows: the grid takes its first layout a
-        moment after the window appears. Only for clicks whose effect the
-        condition sees at once, so a second click never lands on what the
-        first one uncovered."""
-        for _ in range(5):
-            self.click_item(k, control)
-            try:
-                return e2e.wait_for(condition, 5, what)
-            except AssertionError:
-                pass
-        raise AssertionError("no effect of the click: " + what)
+    def wait_item_drawn(self, k, control, name=None):
+        """Waits until the window shows item k's control where it is clicked:
+        a new window lays its grid out a moment after it appears, and a state
+        change moves and swaps an item's controls. With a name the capture is
+        kept as that screenshot."""
+        colour, (dx, dy, width, height), least = books.CONTROL_LOOKS[control]
+        x, y = books.grid_point((0, 0), k, control)
+        path = (e2e.capture.screenshot_path(AREA, name) if name
+                else os.path.join(self.folder.root, "item.png"))
+        e2e.wait_for(lambda: (e2e.capture.capture(self.window, path, colour,
+                                                  (x + dx, y + dy, width, height)) or 0) >= least,
+                     what=f"book {k}'s {control} drawn")
+        return path
+
+    def click_and_wait(self, k, control, condition, what):
+        """Clicks item k's control once it is drawn and waits for the click's effect."""
+        self.wait_item_drawn(k, control)
+        self.click_item(k, control)
+        return e2e.wait_for(condition, what=what)
+
+    def start_download(self, k):
+        """Clicks item k's download button; returns once aria2 has the package."""
+        self.click_and_wait(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
+                            f"the download of book {k}")
 
     def item(self, k):
         listed = books.read_download_list(self.folder.path)
@@ -88,39 +103,38 @@ class BookTestCase(e2e.ClientTestCase):
     def download_fails_and_is_told(self, k):
         """Starts book k's download and waits for its unpack to fail: the
         toast, the item back to be fetched again, no cached folder."""
-        self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
-                         f"the download of book {k}")
-        e2e.wait_window("notice", 60)  # the toast that tells of the failure
-        e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", 30, "the item back")
+        self.start_download(k)
+        e2e.wait_window("notice")  # the toast that tells of the failure
+        e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", what="the item back")
         self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
 
     def close_main_window(self):
         """The close button: the client saves its list and shuts aria2 down."""
-        for _ in range(3):
-            e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
-            try:
-                return self.client.wait_exit()
-            except subprocess.TimeoutExpired:
-                pass
-        raise AssertionError("the client did not close")
+        e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
+        try:
+            self.client.wait_exit()
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the client did not close") from None
 
 
 class BookDownloadTest(BookTestCase):
     def test_download_pauses_resumes_and_unpacks_into_the_cache(self):
-        self.send_packages_in("by01", 12)
+        self.send_packages_in("by01", 300)
         self.open_main_window()
-        self.click_until(1, "download_idle", lambda: self.item(1).get("state"), "download 1")
+        self.click_and_wait(1, "download_idle", lambda: self.item(1).get("state"), "download 1")
         gid = self.started_download(1)
-        e2e.screenshot(self.window, AREA, "download-in-progress")
+        # The button shows "暂停" while the book downloads. The bar moves and
+        # the paused mark blinks, so these screenshots are the captures that
+        # show the control, not a settled picture.
+        self.wait_item_drawn(1, "download_busy", "download-in-progress")
 
-        # The button shows "暂停" while the book downloads.
-        self.click_until(1, "download_busy", lambda: self.aria2_status(gid).get("status") == "paused",
-                         "the pause in aria2")
+        self.click_and_wait(1, "download_busy", lambda: self.aria2_status(gid).get("status") == "paused",
+                            "the pause in aria2")
         e2e.wait_for(lambda: self.aria2_status(gid).get("connections") == "0", what="the pause to settle")
-        e2e.screenshot(self.window, AREA, "download-paused")
+        self.wait_item_drawn(1, "waiting", "download-paused")
 
-        self.click_until(1, "waiting", lambda: self.aria2_status(gid).get("status") != "paused",
-                         "the resume in aria2")
+        self.click_and_wait(1, "waiting", lambda: self.aria2_status(gid).get("status") != "paused",
+                            "the resume in aria2")
         self.server.admin("/admin/package-rate?bytesPerSecond=0")
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the unpacked book")
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
@@ -131,13 +145,12 @@ class BookDownloadTest(BookTestCase):
         e2e.screenshot(self.window, AREA, "book-cached")
 
     def test_a_restart_restores_the_running_and_the_paused_download(self):
-        self.send_packages_in("by01", 30)
+        self.send_packages_in("by01", 300)
         self.open_main_window()
-        self.click_until(1, "download_idle", lambda: self.item(1).get("state"), "download 1")
+        self.click_and_wait(1, "download_idle", lambda: self.item(1).get("state"), "download 1")
         first = self.started_download(1)
         # Starting book 2 pauses book 1.
-        self.click_until(2, "download_idle", lambda: self.item(2).get("gid", "error") != "error",
-                         "download 2")
+        self.start_download(2)
         second = self.started_download(2)
         self.assertEqual(self.aria2_status(first)["status"], "paused")
         e2e.wait_for(lambda: self.aria2_status(first).get("connections") == "0",
@@ -151,8 +164,8 @@ class BookDownloadTest(BookTestCase):
         stored = e2e.wait_for(lambda: self.aria2_status(second), what="aria2 with its session")
         self.assertEqual(stored["status"], "paused")
         self.server.admin("/admin/package-rate?bytesPerSecond=0")
-        self.click_until(2, "waiting", lambda: self.aria2_status(second).get("status") != "paused",
-                         "the resume of book 2")
+        self.click_and_wait(2, "waiting", lambda: self.aria2_status(second).get("status") != "paused",
+                            "the resume of book 2")
         e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", what="book 2 unpacked")
         self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book2")))
         self.assertEqual(self.aria2_status(first)["status"], "paused")
@@ -209,8 +222,7 @@ class BookViewerTest(BookTestCase):
     def test_a_cached_book_opens_full_screen_and_its_page_reaches_the_client(self):
         env, records = self.fake_desktop_with_recording_browser()
         self.open_main_window(env=env)
-        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
-                         "download 1")
+        self.start_download(1)
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
 
         self.open_book("book-open")
@@ -242,8 +254,7 @@ class BookUpdateTest(BookTestCase):
 
     def test_a_newer_version_is_offered_fetched_and_unpacked_into_the_slot(self):
         self.open_main_window()
-        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
-                         "download 1")
+        self.start_download(1)
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
         self.assertEqual(self.slot(1)["version"], "1.0.1")
         first_gid = self.item(1)["gid"]
@@ -296,15 +307,13 @@ class BadPackageAddressTest(BookTestCase):
 
     def test_an_address_without_a_package_keeps_the_client_and_the_other_books(self):
         self.open_main_window()
-        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
-                         "download 1")
+        self.start_download(1)
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
         for k, fault, shown in BAD_ADDRESSES:
             with self.subTest(fault=fault):
                 self.server.admin(f"/admin/package-fault?book=by0{k}&fault={fault}")
                 held_url = self.item(k)["url"]
-                self.click_until(k, "download_idle", lambda: self.item(k).get("gid", "error") != "error",
-                                 f"the download of book {k}")
+                self.start_download(k)
                 gid = self.item(k)["gid"]
                 if shown == "NotDownloaded":
                     e2e.wait_window("notice")  # the toast that tells of the failure
@@ -324,12 +333,10 @@ class BadPackageAddressTest(BookTestCase):
 class DownloaderGoneTest(BookTestCase):
     def test_aria2_ending_in_a_download_keeps_the_client_and_the_other_books(self):
         self.open_main_window()
-        self.click_until(1, "download_idle", lambda: self.item(1).get("gid", "error") != "error",
-                         "download 1")
+        self.start_download(1)
         e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the cached book")
-        self.send_packages_in("by02", 60)
-        self.click_until(2, "download_idle", lambda: self.item(2).get("gid", "error") != "error",
-                         "download 2")
+        self.send_packages_in("by02", 300)
+        self.start_download(2)
         self.started_download(2)
 
         for pid in e2e.download_utilities(self.folder):

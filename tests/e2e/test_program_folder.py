@@ -23,15 +23,13 @@ class LowDiskSpaceTest(BookTestCase):
                 self.folder.path = moved if program_on_small_disk else big
                 self.open_main_window(cwd=self.folder.root if program_on_small_disk else small)
                 if program_on_small_disk:
-                    self.click_until(1, "download_idle", lambda: e2e.visible_windows("MsgWnd"),
-                                     "the box that says the disk is full")
+                    self.click_and_wait(1, "download_idle", lambda: e2e.visible_windows("MsgWnd"),
+                                        "the box that says the disk is full")
                     e2e.screenshot(e2e.wait_window("MsgWnd"), AREA, "disk-full")
                     self.assertNotEqual(self.item(1).get("state"), "Downloading")
                     self.assertEqual(self.downloaded_files(), [])
                 else:
-                    self.click_until(1, "download_idle",
-                                     lambda: self.item(1).get("gid", "error") != "error",
-                                     "the download to start")
+                    self.start_download(1)
                     self.assertEqual(e2e.visible_windows("MsgWnd"), [])
                 self.client.stop()
 
@@ -97,25 +95,24 @@ class LongProgramFolderTest(BookTestCase):
                 e2e.write_plain_user_record(self.folder, *e2e.TEACHER)
                 self.open_main_window()
                 if fetched:
-                    self.click_until(1, "download_idle", lambda: self.item(1).get("state"),
-                                     "download 1")
-                    e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", 120,
-                                 "book 1 unpacked")
+                    self.click_and_wait(1, "download_idle", lambda: self.item(1).get("state"),
+                                        "download 1")
+                    e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="book 1 unpacked")
                     self.assertEqual(books.files_below(self.folder.file("MyCaChe", "book1")),
                                      self.package_files("by01"))
                 else:
-                    self.click_until(1, "download_idle", lambda: e2e.visible_windows("MsgWnd"),
-                                     "the box that says the path is too long")
+                    self.click_and_wait(1, "download_idle", lambda: e2e.visible_windows("MsgWnd"),
+                                        "the box that says the path is too long")
                     box = e2e.wait_window("MsgWnd")
                     e2e.screenshot(box, AREA, f"program-folder-too-long-{length}")
                     e2e.click(box, *MESSAGE_BOX_CLOSE)
                     e2e.wait_no_window("MsgWnd")
                     self.assertEqual(self.downloaded_files(), [])
                     self.assertEqual(self.item(1).get("state", "NotDownloaded"), "NotDownloaded")
-                self.click_until(k, "book", lambda: e2e.visible_windows("BookBrowser"),
-                                 f"book {k} opened")
-                e2e.wait_for(lambda: self.folder.exists("MyCaChe", f"book{k}"), 60,
-                             f"the cache folder of book {k}")
+                self.click_and_wait(k, "book", lambda: e2e.visible_windows("BookBrowser"),
+                                    f"book {k} opened")
+                e2e.wait_for(lambda: self.folder.exists("MyCaChe", f"book{k}"),
+                             what=f"the cache folder of book {k}")
                 if cut:
                     self.assertFalse(self.folder.exists("MyCaChe", cut))
                 self.client.stop()

@@ -3,8 +3,8 @@ folders with a stand-in client, the updater started as the client starts
 it, its windows and boxes answered with real clicks, and its progress bar
 judged by its pixels.
 
-The tests run under Xvfb inside their own network and process namespace
-(scripts/sandbox.sh runs the suite so, in development and in CI)."""
+The tests run under Xvfb inside network, process and mount namespaces of
+their own (tests/support/isolated.sh, as ctest registers them)."""
 
 import hashlib
 import http.server
@@ -20,7 +20,7 @@ from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_
 from velquin_e2e.servers import BASE_URL as DEMO_BASE, FileServer  # noqa: E402,F401
 from velquin_e2e.waits import HANG_GUARD, run_tool, wait_for  # noqa: E402,F401
 from velquin_e2e.windows import (DisplayTestCase, click, find_windows, geometry,  # noqa: E402,F401
-                                 wait_window)
+                                 visible_titles, wait_window)
 
 SCREENSHOTS = os.path.join(paths.SCREENSHOT_DIR, "updater")
 STARTER = paths.program("updater_starter")

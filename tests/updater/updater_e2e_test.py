@@ -15,8 +15,8 @@ from updater_e2e_support import (CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServe
                                  FileServer, HANG_GUARD, HeldBackFileServer, PROGRESS_BAR,
                                  ProgramFolder, SCREENSHOTS, UpdaterAria2Watch, answer_box, capture,
                                  click, confirm_box, find_windows, pack_7z, run_tool, start_updater,
-                                 tree_digest, updater_aria2, wait_for, wait_for_updater_end,
-                                 wait_for_window)
+                                 tree_digest, updater_aria2, visible_titles, wait_for,
+                                 wait_for_updater_end, wait_for_window)
 
 UPDATE_TITLE = "更新进度"
 
@@ -63,7 +63,11 @@ class WholeUpdateTest(UpdaterTestCase):
         offer = server.offer_for("1.0.0")
 
         start_updater(folder, offer["path"] + " " + folder.windows)
-        wait_for(lambda: running.poll() is not None, what="the running client to be stopped")
+        try:
+            wait_for(lambda: running.poll() is not None, what="the running client to be stopped")
+        except AssertionError as failure:
+            raise AssertionError("%s; windows shown: %s; %s" % (
+                failure, visible_titles(), folder.stacks("Kelvary.exe"))) from None
         wait_for_updater_end(folder)
 
         self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")

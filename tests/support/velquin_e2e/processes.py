@@ -3,6 +3,7 @@ run from, so that a check never sees nor ends another run's programs."""
 
 import os
 import signal
+import subprocess
 
 from .run_janitor import processes_using
 from .waits import wait_for
@@ -36,3 +37,17 @@ def end_processes(name, folder, timeout=60):
         except ProcessLookupError:
             pass
     wait_for(lambda: not processes(name, folder), timeout, "the end of " + name)
+
+
+def stacks(name, folder):
+    """Every thread's stack of the folder's processes of that name, as gdb
+    reads them, for the report of a wait that a process never ended."""
+    reports = []
+    for pid in processes(name, folder):
+        try:
+            done = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt"],
+                                  capture_output=True, text=True, timeout=120)
+            reports.append("%s %d:\n%s" % (name, pid, done.stdout))
+        except (OSError, subprocess.TimeoutExpired) as error:
+            reports.append("%s %d: no stacks (%s)" % (name, pid, error))
+    return "\n".join(reports) or "no %s runs" % name

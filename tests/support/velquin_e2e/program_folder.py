@@ -76,6 +76,9 @@ class ProgramFolder:
     def end_processes(self, name):
         processes.end_processes(name, self.root)
 
+    def stacks(self, name):
+        return processes.stacks(name, self.root)
+
     def remove(self):
         # What runs from the folder ends with it: a client ended by force leaves
         # its aria2 behind, which would answer the next test's engine on the

@@ -1,6 +1,8 @@
 """X windows found by title and driven by real input (XTest, through
 xdotool), and a private Xvfb display for a test class."""
 
+import ctypes
+import ctypes.util
 import faulthandler
 import os
 import select
@@ -50,9 +52,13 @@ class PrivateDisplay:
 
     def _start_server(self):
         read_end, write_end = os.pipe()
+        # -noreset: a server resets whenever its last client leaves, and a
+        # reset that finds its socket file replaced (by a server of another
+        # namespace that claimed the same number in a shared /tmp) makes a new
+        # listener, after which it never answers a new client's connection.
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL)
         os.close(write_end)
         # The server writes its number once it accepts clients, or closes the
@@ -183,7 +189,55 @@ def click_screen(x, y):
             "mouseup", "1")
 
 
+def _keysym(character):
+    """The X keysym of a character: Latin-1 as it is, the rest by its code point."""
+    code = ord(character)
+    return code if 0x20 <= code <= 0xFF else 0x01000000 | code
+
+
+def _bind_keys(text):
+    """Gives each character of text that the keyboard map lacks a spare key
+    of its own, and leaves it there. xdotool would bind one key to each
+    such character in turn and unbind it after the press; a client that
+    reads the keyboard map late, on a busy machine, reads it unbound or
+    bound to the next character, and the character is lost. A map that no
+    longer changes reads the same however late it is read."""
+    wanted = sorted({_keysym(c) for c in text if not c.isascii()})
+    if not wanted:
+        return
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    for name in ("XDisplayKeycodes", "XSync", "XCloseDisplay", "XFree"):
+        getattr(x11, name).argtypes = None
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("no X display to bind keys on")
+    try:
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(ctypes.c_void_p(display), ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+        keys = [[table[k * per.value + i] for i in range(per.value)] for k in range(count)]
+        x11.XFree(table)
+        bound = {sym for syms in keys for sym in syms}
+        spare = [low.value + k for k, syms in enumerate(keys) if not any(syms)]
+        for sym in (sym for sym in wanted if sym not in bound):
+            if not spare:
+                raise AssertionError("no spare key left to bind a character to")
+            x11.XChangeKeyboardMapping(display, spare.pop(), 1, (ctypes.c_ulong * 1)(sym), 1)
+        x11.XSync(ctypes.c_void_p(display), 0)
+    finally:
+        x11.XCloseDisplay(ctypes.c_void_p(display))
+
+
 def type_text(text):
+    _bind_keys(text)
     xdotool("type", "--delay", "15", "--", text)
 
 
