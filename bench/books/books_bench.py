@@ -151,7 +151,7 @@ class Session:
 
     def aria2(self, method, *params):
         try:
-            return books.aria2_call(self.folder.path, method, *params)
+            return books.aria2_call(self.folder, method, *params)
         except OSError:
             return None
 
@@ -330,7 +330,15 @@ def open_book(screen, session):
 
 
 def close_book():
-    e2e.xdotool("mousemove", *CLOSE_WINDOW_BUTTON, "sleep", "0.3", "click", "1")
+    # A click that lands while the page is still busy may go unanswered:
+    # clicked again until the viewer goes.
+    for _ in range(6):
+        e2e.xdotool("mousemove", *CLOSE_WINDOW_BUTTON, "sleep", "0.3", "click", "1")
+        try:
+            e2e.wait_no_window("BookBrowser", 10)
+            break
+        except AssertionError:
+            pass
     e2e.wait_no_window("BookBrowser", 30)
     e2e.wait_window("pMainUi")
     time.sleep(0.5)
@@ -352,7 +360,7 @@ def settled_page(screen, title="BookBrowser"):
 def measure_book_open(screen, runs):
     """The client signs in and caches book 1 with the server up (it signs in
     only through the server); the server is then stopped and the book opened."""
-    server = e2e.DemoServer("--quiet", "--package-rate", "0").start()
+    server = e2e.DemoServer("--quiet", "--package-rate", "0")
     times = []
     session = None
     try:
@@ -426,7 +434,7 @@ def main():
             for k in range(1, 5):
                 os.link(archive, os.path.join(work, "packages", "by%02d.7z" % k))
             with e2e.DemoServer("--quiet", "--package-rate", "0", "--book-recorder", "none",
-                                "--work", work):
+                                work=work):
                 session = Session()
                 try:
                     session.wait_aria2()

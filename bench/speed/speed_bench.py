@@ -294,7 +294,7 @@ def book_rounds(screen, rows, rounds, work):
     """The client caches book 1 with the server up, the server is stopped,
     and the book is opened in turn by the client and by the bare view, each
     timed to the page of its own first, settled opening."""
-    server = e2e.DemoServer("--quiet", "--package-rate", "0").start()
+    server = e2e.DemoServer("--quiet", "--package-rate", "0")
     session = None
     bare = None
     try:
@@ -444,7 +444,7 @@ def main():
                 os.link(four, os.path.join(packages, "by%02d.7z" % k))
             finishing = bb.stored_package(os.path.join(work, "finishing"), args.package_mib)
             os.link(finishing, os.path.join(packages, "by05.7z"))
-            with e2e.DemoServer("--quiet", "--book-recorder", "none", "--work", work) as server:
+            with e2e.DemoServer("--quiet", "--book-recorder", "none", work=work) as server:
                 for r in range(1, args.rounds + 1):
                     print("round %d of %d: %s" % (r, args.rounds, load_line()), flush=True)
                     attempt(round_start, rows)

@@ -138,7 +138,8 @@ class MainUi : public DuiLib::WindowImplBase {
   std::unique_ptr<StatusPoller> statusPoller;
 
  public:
-  // The unpack thread reaches the state below through g_mainUi.
+  // The run's state: the UI thread's alone, as the unpack and push threads
+  // report only by messages.
   int32_t blinkPhase = 0;
   std::unique_ptr<Fetchor> engine;
   std::unique_ptr<DownloadEngine> downloadEngine;  // engine's calls for the state machine
@@ -169,8 +170,7 @@ class MainUi : public DuiLib::WindowImplBase {
   UnpackWorker unpacks;
 };
 
-// The one main window, and its handle once its skin exists.
-extern MainUi* g_mainUi;
+// The main window's handle once its skin exists.
 extern HWND g_hMainWnd;
 
 // Paths of the main window's unit.

@@ -17,8 +17,13 @@ void MainUi::StartUnpack(const CDuiString& item) {
     return;
   }
   auto job = std::make_unique<UnpackJob>();
-  // A path too long for the file calls: the item stays Downloaded.
-  if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) return;
+  if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) {
+    // A path too long for the file calls: the package cannot be unpacked
+    // here, and the item must not wait for ever; it is fetched anew.
+    ApplyTransition(item, NextTransition(ItemEvent::UnpackFailed, itemStates[item]));
+    StartWaitingUnpack();
+    return;
+  }
   if (!job->archivePath.IsEmpty() && !FileExists(job->archivePath)) {
     // The package is gone (an earlier run lost it): the book is fetched anew.
     ApplyTransition(item, NextTransition(ItemEvent::PackageMissing, itemStates[item]));

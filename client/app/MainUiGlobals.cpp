@@ -4,7 +4,6 @@
 #include "FileHelpers.h"
 #include "MainUi.h"
 
-MainUi* g_mainUi = nullptr;
 HWND g_hMainWnd = nullptr;
 DuiLib::CDuiString g_picturesFolder;
 DuiLib::CDuiString g_schoolPicturePath;

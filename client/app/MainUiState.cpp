@@ -41,7 +41,6 @@ MainUi::MainUi() {
   savedUser = MakeDefaultUserRecord();
   user = MakeDefaultUserRecord();
   for (BookInfo& slot : bookSlots) slot.version = u"-1";
-  g_mainUi = this;
 }
 
 MainUi::~MainUi() {
@@ -58,7 +57,6 @@ MainUi::~MainUi() {
     engine.reset();
   }
   pushClient.reset();
-  if (g_mainUi == this) g_mainUi = nullptr;
 }
 
 LPCTSTR MainUi::GetWindowClassName() const { return u"MainUi"; }

@@ -5,15 +5,16 @@ connections are closed, and the server keeps serving."""
 import json
 import os
 import socket
-import subprocess
 import sys
-import tempfile
 import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMO = os.path.join(HERE, "..", "..", "tools", "demo-server")
-SERVER = os.path.join(DEMO, "server.py")
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+
+from velquin_e2e.servers import DemoServer  # noqa: E402
+
 IDLE_TIMEOUT = 2
 LONG_NUMBER = "9" * 5000  # beyond Python's limit for converting text to int
 
@@ -36,26 +37,12 @@ def status_of(response):
 class HostileInputTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.log = tempfile.TemporaryFile()
-        cls.process = subprocess.Popen(
-            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0",
-             "--idle-timeout", str(IDLE_TIMEOUT)],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=cls.log)
-        ports = {}
-        for line in cls.process.stdout:
-            words = line.decode().split()
-            if words == ["ready"]:
-                break
-            ports[words[0]] = int(words[1])
-        cls.http_port, cls.push_port = ports["http-port"], ports["push-port"]
+        cls.server = DemoServer("--idle-timeout", str(IDLE_TIMEOUT), free_ports=True)
+        cls.http_port, cls.push_port = cls.server.http_port, cls.server.push_port
 
     @classmethod
     def tearDownClass(cls):
-        cls.process.terminate()
-        cls.process.wait(10)
-        cls.process.stdin.close()
-        cls.process.stdout.close()
-        cls.log.close()
+        cls.server.stop()
 
     def exchange(self, request):
         """Sends raw bytes; everything the server answers until it closes."""
@@ -73,13 +60,11 @@ class HostileInputTest(unittest.TestCase):
                               % (target, headers)).encode("latin-1"))
 
     def setUp(self):
-        self.log.seek(0, os.SEEK_END)
-        self.log_start = self.log.tell()
+        self.log_start = self.server.log_size()
 
     def server_log(self):
         """What the server logged during this test."""
-        self.log.seek(self.log_start)
-        return self.log.read().decode("utf-8", errors="replace")
+        return self.server.log(self.log_start)
 
     def assert_still_serving(self, context):
         self.assertEqual(status_of(self.get("/")), 200, context)

@@ -1,8 +1,9 @@
 """Books across shut-downs and restarts: a client that quits, closes or is
 killed while a big package unpacks, books left Downloaded by an earlier run
-(with or without their package), and a book that finishes while another one
-unpacks. The packages are made here and laid where the engine would have
-left them, with the download list as an earlier run saved it."""
+(with or without their package), a book that finishes while another one
+unpacks, and unpacks that cannot be done. The packages are made here and
+laid where the engine would have left them, with the download list as an
+earlier run saved it."""
 
 import os
 import shutil
@@ -20,6 +21,17 @@ SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 # Its tens of thousands of files take minutes on a loaded machine: waits on
 # its unpack have a longer hang guard.
 UNPACK_GUARD = 2 * e2e.HANG_GUARD
+# Its small files fit where the program lies in the test of a full file
+# system; its last file does not.
+FILLING_PACKAGE = ("filling.7z", 20, 50, 64)
+
+# Unpacks that cannot be done: the package, and whether the program lies on a
+# file system with room for the package and its small files only, else the
+# package's name is too long for the file calls in the download folder.
+FAILED_UNPACKS = [
+    ("a full file system", FILLING_PACKAGE[0], True),
+    ("a package name too long for the file calls", SMALL_PACKAGE[0], False),
+]
 
 
 class UnpackLifecycleTest(BookTestCase):
@@ -28,7 +40,7 @@ class UnpackLifecycleTest(BookTestCase):
         super().setUpClass()
         cls.packages = tempfile.mkdtemp(prefix="velquin-packages-")
         cls.package_files = {}
-        for name, *size in (BIG_PACKAGE, SMALL_PACKAGE):
+        for name, *size in (BIG_PACKAGE, SMALL_PACKAGE, FILLING_PACKAGE):
             cls.package_files[name] = books.make_package(os.path.join(cls.packages, name), *size)
 
     @classmethod
@@ -36,17 +48,26 @@ class UnpackLifecycleTest(BookTestCase):
         shutil.rmtree(cls.packages, ignore_errors=True)
         super().tearDownClass()
 
-    def leave_downloaded(self, packages):
+    def fresh_program_folder(self):
+        self.folder = e2e.ProgramFolder("by")
+        self.addCleanup(self.folder.remove)
+        e2e.write_plain_user_record(self.folder, *e2e.TEACHER)
+
+    def leave_downloaded(self, packages, others=None, archive_names=None):
         """The list of a run that finished these downloads ({k: package
-        name}); a package named None is not in KJ_DowndLoads."""
+        name}), with the other items given ({k: item}); a package named None
+        is not in KJ_DowndLoads. A package lies under its own name there, or
+        under the one archive_names gives ({k: file name}), which the list
+        then holds alone, as a download path may, so that a long one fits."""
         downloads = self.folder.file("KJ_DowndLoads")
         os.makedirs(downloads, exist_ok=True)
-        items = {}
+        items = dict(others or {})
         for k, name in packages.items():
-            archive = os.path.join(downloads, name or f"gone{k}.7z")
+            file_name = (archive_names or {}).get(k)
+            archive = os.path.join(downloads, file_name or name or f"gone{k}.7z")
             if name:
                 shutil.copy(os.path.join(self.packages, name), archive)
-            items[k] = {"state": "Downloaded", "path": archive, "gid": f"{k:016x}"}
+            items[k] = {"state": "Downloaded", "path": file_name or archive, "gid": f"{k:016x}"}
         books.write_download_list(self.folder.path, items)
 
     def book_folder(self, k):
@@ -112,6 +133,48 @@ class UnpackLifecycleTest(BookTestCase):
         self.close_main_window()
         self.assert_book_whole(1, name)
 
+    def program_folder_on_a_small_file_system(self):
+        """Moves the program folder to a file system that holds it, the
+        packages and 32 MiB more."""
+        small = books.mount_small_file_system(self, os.path.join(self.folder.root, "small"),
+                                              (folder_bytes(self.folder.path) >> 20) + 32)
+        moved = os.path.join(small, "by")
+        shutil.copytree(self.folder.path, moved, symlinks=True)
+        self.folder.path = moved
+
+    def test_an_unpack_that_cannot_be_done_gives_the_book_back_to_be_fetched_again(self):
+        # Book 2 unpacked and book 3 paused by an earlier run stay as they are.
+        others = {2: {"state": "Unpacked"}, 3: {"state": "Paused", "gid": "3" * 16}}
+        for label, name, on_small_file_system in FAILED_UNPACKS:
+            with self.subTest(label):
+                self.fresh_program_folder()
+                if on_small_file_system:
+                    self.program_folder_on_a_small_file_system()
+                    archive_names = None
+                else:
+                    # KJ_DowndLoads\ and the name make a path of 260 characters.
+                    downloads = e2e.program_folder.windows_path(self.folder.file("KJ_DowndLoads"))
+                    archive_names = {1: "p" * (260 - len(downloads + "\\") - 3) + ".7z"}
+                os.makedirs(self.book_folder(2))
+                with open(os.path.join(self.book_folder(2), "page.html"), "w") as page:
+                    page.write("<p>book 2</p>")
+                self.leave_downloaded({1: name}, others, archive_names)
+                before = books.read_download_list(self.folder.path)
+                self.client = self.start_client()
+                self.window = e2e.wait_window("pMainUi")
+                # A toast tells of the failure ("课件解压失败，请重新下载"); it shows
+                # for a moment only, too short to be caught on a loaded machine.
+                e2e.wait_for(lambda: self.item(1).get("state") == "NotDownloaded",
+                             what="the book back to be fetched again")
+                self.assertFalse(os.path.exists(self.book_folder(1)))
+                self.assertEqual(books.unpack_temporaries(self.folder.file("MyCaChe")), [])
+                self.assertEqual(books.files_below(self.book_folder(2)), ["page.html"])
+                self.close_main_window()
+                after = books.read_download_list(self.folder.path)
+                for k in range(2, 13):
+                    self.assertEqual(after["items"][f"download{k}"],
+                                     before["items"][f"download{k}"], f"item {k}")
+
     def test_a_book_left_downloaded_without_its_package_can_be_fetched_again(self):
         self.leave_downloaded({2: None})
         self.open_main_window()
@@ -133,6 +196,11 @@ class UnpackLifecycleTest(BookTestCase):
         self.close_main_window()  # the packages go just after the states are saved
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
+
+
+def folder_bytes(folder):
+    return sum(os.path.getsize(os.path.join(root, name)) for root, _, files in os.walk(folder)
+               for name in files if not os.path.islink(os.path.join(root, name)))
 
 
 if __name__ == "__main__":

@@ -15,8 +15,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
-SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
-                      "demo-server", "server.py")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+
+from velquin_e2e.servers import DemoServer  # noqa: E402
 
 # Recording a book needs the browser layer; without a recorder the server packs
 # the plain pages and says so.
@@ -35,27 +36,13 @@ class ServerCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.log = tempfile.TemporaryFile()
-        cls.process = subprocess.Popen(
-            [sys.executable, SERVER, "--http-port", "0", "--push-port", "0"]
-            + cls.server_arguments,
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=cls.log)
-        ports = {}
-        for line in cls.process.stdout:
-            words = line.decode().split()
-            if words == ["ready"]:
-                break
-            ports[words[0]] = int(words[1])
-        cls.http_port, cls.push_port = ports["http-port"], ports["push-port"]
-        cls.base = f"http://127.0.0.1:{cls.http_port}"
+        cls.server = DemoServer(*cls.server_arguments, free_ports=True)
+        cls.http_port, cls.push_port = cls.server.http_port, cls.server.push_port
+        cls.base = cls.server.base
 
     @classmethod
     def tearDownClass(cls):
-        cls.process.terminate()
-        cls.process.wait(10)
-        cls.process.stdin.close()
-        cls.process.stdout.close()
-        cls.log.close()
+        cls.server.stop()
 
     def fetch(self, path, method="GET", data=None, headers=None):
         request = urllib.request.Request(self.base + path, method=method, data=data,
@@ -67,8 +54,7 @@ class ServerCase(unittest.TestCase):
             return error.code, dict(error.headers), error.read()
 
     def logged(self):
-        self.log.seek(0)
-        return self.log.read().decode("utf-8", errors="replace")
+        return self.server.log()
 
 
 class DemoServerTest(ServerCase):
@@ -232,8 +218,7 @@ class DemoServerTest(ServerCase):
         message = json.loads(first.recv(1024))
         self.assertEqual(message["command"], "logout")
 
-        self.process.stdin.write(b"logout 1001\n")
-        self.process.stdin.flush()
+        self.server.console("logout 1001")
         self.assertEqual(json.loads(second.recv(1024))["command"], "logout")
 
     def wait_for_session(self, user_id):

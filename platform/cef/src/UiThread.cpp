@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace cef_layer {
@@ -31,6 +32,24 @@ gboolean RunWork(gpointer data) {
 
 void DeleteWork(gpointer data) { delete static_cast<Work*>(data); }
 
+// GDK looks for GL when it opens the display, which loads the whole of Mesa
+// (hundreds of milliseconds at every start), though nothing of GTK's own
+// draws with it here: the views' content comes from WebKit. GDK reads its
+// switch once, in gtk_init, so the environment is put back afterwards and
+// the processes started later inherit it unchanged.
+bool InitGtkWithoutGdkGl() {
+  const gchar* before = g_getenv("GDK_GL");
+  std::string kept = before ? before : "";
+  g_setenv("GDK_GL", "disable", TRUE);
+  const bool initialised = gtk_init_check(nullptr, nullptr);
+  if (before) {
+    g_setenv("GDK_GL", kept.c_str(), TRUE);
+  } else {
+    g_unsetenv("GDK_GL");
+  }
+  return initialised;
+}
+
 }  // namespace
 
 bool StartUiThread(std::function<void()> setUp) {
@@ -42,7 +61,7 @@ bool StartUiThread(std::function<void()> setUp) {
   std::future<bool> ready = started.get_future();
   g_thread = std::thread([&started, setUp] {
     gdk_set_allowed_backends("x11");  // the browser is embedded by XEmbed
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!InitGtkWithoutGdkGl()) {
       started.set_value(false);
       return;
     }

@@ -58,10 +58,11 @@ def call(folder, method, *params, engine=CLIENT, timeout=60, secret=None):
 
 
 def answers(folder, engine=CLIENT, secret=None):
-    """aria2's version while it answers, else None."""
+    """aria2's version while it answers, else None (also while aria2.conf
+    has no secret yet: the engine adds it at its first start)."""
     try:
         return call(folder, "aria2.getVersion", engine=engine, secret=secret)
-    except OSError:
+    except (OSError, KeyError):
         return None
 
 

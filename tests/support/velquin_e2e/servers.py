@@ -67,10 +67,15 @@ class Server:
             raise AssertionError("the server ended: %s" % self.log())
         return line.strip()
 
-    def log(self):
-        """What the server has written to its error output so far."""
-        self.log_file.seek(0)
+    def log(self, start=0):
+        """What the server has written to its error output so far, from byte
+        start on (a log_size taken earlier)."""
+        self.log_file.seek(start)
         return self.log_file.read().decode(errors="replace")
+
+    def log_size(self):
+        """The bytes of the log so far."""
+        return self.log_file.seek(0, os.SEEK_END)
 
     def wait_log(self, text, timeout=HANG_GUARD, after=0):
         """Waits until text appears in the log (from offset after on);
@@ -102,21 +107,28 @@ class Server:
 
 
 class DemoServer(Server):
-    """The demo courseware server on its default ports, console on stdin;
-    ready once it says so."""
+    """The demo courseware server, console on stdin; ready once it says so.
+    It takes its default ports (the client's and the updater's build
+    settings), or with free_ports the ones the system picks, which the
+    server's own tests use: http_port, push_port and base say which."""
 
-    def __init__(self, *extra_args, work=None):
+    def __init__(self, *extra_args, work=None, free_ports=False):
         self.work = None
         if work is None:
             self.work = work = tempfile.mkdtemp(prefix="velquin-demo-")
-        super().__init__([sys.executable, paths.DEMO_SERVER, "--work", work, *extra_args],
+        ports = ["--http-port", "0", "--push-port", "0"] if free_ports else []
+        super().__init__([sys.executable, paths.DEMO_SERVER, "--work", work, *ports, *extra_args],
                          prompt=True)
+        said = {"http-port": HTTP_PORT, "push-port": PUSH_PORT}
         try:
-            while self.read_line() != "ready":
-                pass
+            # Before "ready" the server says only its ports, one "<name> <port>" a line.
+            for words in iter(lambda: self.read_line().split(), ["ready"]):
+                said[words[0]] = int(words[1])
         except AssertionError:
             self.stop()
             raise
+        self.http_port, self.push_port = said["http-port"], said["push-port"]
+        self.base = "http://127.0.0.1:%d" % self.http_port
 
     def console(self, command):
         self.process.stdin.write(command + "\n")
@@ -124,7 +136,7 @@ class DemoServer(Server):
 
     def admin(self, path, method="POST", timeout=HANG_GUARD):
         body = b"" if method == "POST" else None
-        request = urllib.request.Request(BASE_URL + path, method=method, data=body)
+        request = urllib.request.Request(self.base + path, method=method, data=body)
         with urllib.request.urlopen(request, timeout=timeout) as reply:
             return reply.read().decode()
 
