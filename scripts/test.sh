@@ -13,6 +13,6 @@ for extra in scripts/test.d/*.sh; do
   bash "$extra"
 done
 cd build
-# A failing test is still run again (three times in all) while the suite is
-# made to pass on a loaded machine without that.
-bash ../scripts/sandbox.sh ctest --output-on-failure -j"$(nproc)" --timeout 1200 --repeat until-pass:3
+# Every test runs once: a test that fails is a fault to find, in the program
+# or in the test, never one to hide behind a second try.
+bash ../scripts/sandbox.sh ctest --output-on-failure -j"$(nproc)" --timeout 1200

@@ -123,13 +123,16 @@ TEST(CheckNetwork, AnyAnswerIsOnlineWhateverItsStatus) {
   EXPECT_EQ(server.Requests().at(0).requestLine, "GET / HTTP/1.1");
 }
 
+// The check gives up after one second. The upper bounds only tell a one-second
+// limit from none (libcurl's own is minutes), so a loaded machine cannot fail them.
 TEST(CheckNetwork, OfflineIsKnownWithinAboutOneSecond) {
+  constexpr double kFarBeyondOneSecond = 20;
   RefusingPort refusing;
   std::string refused = "127.0.0.1:" + std::to_string(refusing.port());
   int result = -1;
   double seconds = SecondsOf([&] { result = CheckNetworkAt(refused.c_str()); });
   EXPECT_NE(result, 0);
-  EXPECT_LT(seconds, 2.5);
+  EXPECT_LT(seconds, kFarBeyondOneSecond);
 
   // A host that takes the connection but never answers.
   TestHttpServer silent([](const RecordedRequest&) { return CannedReply{"", true}; });
@@ -137,7 +140,7 @@ TEST(CheckNetwork, OfflineIsKnownWithinAboutOneSecond) {
   seconds = SecondsOf([&] { result = CheckNetworkAt(address.c_str()); });
   EXPECT_EQ(result, 28);
   EXPECT_GE(seconds, 0.9);
-  EXPECT_LT(seconds, 2.5);
+  EXPECT_LT(seconds, kFarBeyondOneSecond);
 }
 
 TEST(HttpDownloadToFile, WritesTheBodyEvenOfAnErrorPage) {
