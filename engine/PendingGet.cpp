@@ -6,6 +6,12 @@ PendingGet::PendingGet() {
   if (!CurlReady()) return;
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
+  if (!easy_) return;
+  // Set once: a finished transfer leaves the handle's options as they are.
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, WriteToStringCallback);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &reply_);
 }
 
 PendingGet::~PendingGet() {
@@ -17,13 +23,15 @@ PendingGet::~PendingGet() {
 bool PendingGet::Start(const std::string& url, int timeoutSeconds) {
   if (running_ || !multi_ || !easy_) return false;
   reply_.clear();
-  curl_easy_reset(easy_);
-  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
-  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, WriteToStringCallback);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &reply_);
+  // libcurl copies the address; the same one is not handed over again.
+  if (url != url_) {
+    if (curl_easy_setopt(easy_, CURLOPT_URL, url.c_str()) != CURLE_OK) return false;
+    url_ = url;
+  }
+  if (timeoutSeconds != timeoutSeconds_) {
+    curl_easy_setopt(easy_, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+    timeoutSeconds_ = timeoutSeconds;
+  }
   if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   running_ = true;
   int active = 0;
@@ -40,8 +48,7 @@ bool PendingGet::Finished(std::string* reply) {
     if (message->msg != CURLMSG_DONE || message->easy_handle != easy_) continue;
     curl_multi_remove_handle(multi_, easy_);
     running_ = false;
-    *reply = std::move(reply_);
-    reply_.clear();
+    reply->swap(reply_);
     return true;
   }
   return false;

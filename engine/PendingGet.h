@@ -1,6 +1,8 @@
 // One HTTP GET at a time that never makes its caller wait: Start sends it
 // and returns, Finished moves it on with what has come since and tells when
-// it has ended. Its connection stays open from one GET to the next.
+// it has ended. Its connection stays open from one GET to the next, and its
+// handle keeps its options, so a GET repeated every few milliseconds costs
+// little more than its request and answer.
 #pragma once
 
 #include <curl/curl.h>
@@ -25,5 +27,7 @@ class PendingGet {
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   std::string reply_;
+  std::string url_;  // the address the handle holds
+  long timeoutSeconds_ = -1;
   bool running_ = false;
 };
