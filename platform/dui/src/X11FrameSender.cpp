@@ -154,19 +154,19 @@ void X11FrameSender::Forget(Window window) {
   images_.erase(it);
 }
 
-void X11FrameSender::Send(Window window, int width, int height, cairo_surface_t* frame,
-                          const RECT& area) {
+bool X11FrameSender::Clip(const RECT& area, int width, int height, RECT& part) {
+  part = RECT{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
+              std::min<LONG>(area.right, width), std::min<LONG>(area.bottom, height)};
+  return part.right > part.left && part.bottom > part.top;
+}
+
+void X11FrameSender::Compose(Window window, int width, int height, cairo_surface_t* frame,
+                             const RECT& area) {
   Image* image = directPixels_ ? ImageFor(window, width, height) : nullptr;
-  if (!image) {
-    SendThroughCairo(window, width, height, frame, area);
-    return;
-  }
-  RECT part{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
-            std::min<LONG>(area.right, width), std::min<LONG>(area.bottom, height)};
-  if (part.right <= part.left || part.bottom <= part.top) return;
-  int x = part.left, y = part.top, w = part.right - part.left, h = part.bottom - part.top;
+  RECT part{};
+  if (!image || !Clip(area, width, height, part)) return;
   cairo_t* cr = cairo_create(image->surface);
-  cairo_rectangle(cr, x, y, w, h);
+  cairo_rectangle(cr, part.left, part.top, part.right - part.left, part.bottom - part.top);
   cairo_clip(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
@@ -174,6 +174,19 @@ void X11FrameSender::Send(Window window, int width, int height, cairo_surface_t*
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_flush(image->surface);
+}
+
+void X11FrameSender::Send(Window window, int width, int height, cairo_surface_t* frame,
+                          const RECT& area) {
+  auto it = images_.find(window);
+  Image* image = it == images_.end() ? nullptr : it->second.get();
+  if (!image || image->width != width || image->height != height) {
+    SendThroughCairo(window, width, height, frame, area);
+    return;
+  }
+  RECT part{};
+  if (!Clip(area, width, height, part)) return;
+  int x = part.left, y = part.top, w = part.right - part.left, h = part.bottom - part.top;
   GC gc = DefaultGC(display_, DefaultScreen(display_));
   if (image->shared)
     XShmPutImage(display_, window, gc, image->image, x, y, x, y, w, h, False);

@@ -22,7 +22,10 @@ class X11FrameSender {
   X11FrameSender& operator=(const X11FrameSender&) = delete;
 
   // Shows the part `area` of the frame, drawn over white, in a window of
-  // width x height.
+  // width x height: Compose readies it (round trips included), Send puts it
+  // on the display and returns once it is there. Between the two, requests
+  // only queue, so a window mapped there appears with its frame.
+  void Compose(Window window, int width, int height, cairo_surface_t* frame, const RECT& area);
   void Send(Window window, int width, int height, cairo_surface_t* frame, const RECT& area);
   // The window is going: its image goes with it.
   void Forget(Window window);
@@ -32,6 +35,7 @@ class X11FrameSender {
  private:
   struct Image;
   Image* ImageFor(Window window, int width, int height);
+  static bool Clip(const RECT& area, int width, int height, RECT& part);
   void SendThroughCairo(Window window, int width, int height, cairo_surface_t* frame,
                         const RECT& area);
 

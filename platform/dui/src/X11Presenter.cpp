@@ -342,17 +342,19 @@ class X11Presenter : public winapi::WindowPresenter {
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->shown || !frame) return;
     RECT area = painted;
-    if (!mirror->mapped) {
-      Map(hwnd, *mirror);
-      area = RECT{0, 0, mirror->width, mirror->height};  // a window's first frame goes whole
-    }
+    const bool first = !mirror->mapped;
+    if (first) area = RECT{0, 0, mirror->width, mirror->height};  // the first frame goes whole
     if (area.right <= area.left || area.bottom <= area.top) return;
     CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
     if (manager && manager->GetRoundCorner().cx > 0) CutRoundCorners(*mirror, manager->GetRoundCorner().cx);
+    frames_->Compose(mirror->window, mirror->width, mirror->height, frame, area);
+    // The window goes on the screen in the same flush as its first frame.
+    if (first) XMapRaised(display_, mirror->window);
     if (area.left <= 0 && area.top <= 0 && area.right >= mirror->width &&
         area.bottom >= mirror->height)
       mirror->wholeFrameRequest = NextRequest(display_);
     frames_->Send(mirror->window, mirror->width, mirror->height, frame, area);
+    if (first) Mapped(hwnd, *mirror);
   }
 
   // Another client's windows inside ours (a plug not embedded yet) must
@@ -458,10 +460,15 @@ class X11Presenter : public winapi::WindowPresenter {
     return it == mirrors_.end() ? nullptr : &it->second;
   }
 
-  // Puts a shown window on the screen with its first frame.
+  // Puts a shown window on the screen.
   void Map(HWND hwnd, Mirror& mirror) {
-    mirror.mapped = true;
     XMapRaised(display_, mirror.window);
+    Mapped(hwnd, mirror);
+  }
+
+  // What follows a window's map request.
+  void Mapped(HWND hwnd, Mirror& mirror) {
+    mirror.mapped = true;
     KeepTopmostAbove(hwnd);
     // Without a window manager the window is on the screen at once; with
     // one, once the manager has mapped it (MapNotify).
