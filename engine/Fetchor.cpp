@@ -112,13 +112,17 @@ FetchorStatusQuery::FetchorStatusQuery() : pending_(std::make_unique<PendingGet>
 FetchorStatusQuery::~FetchorStatusQuery() = default;
 
 bool FetchorStatusQuery::Ask(const char* gid) {
-  return pending_->Start(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid),
-                         RequestTimeoutSeconds);
+  if (pending_->running()) return false;
+  if (address_.empty() || gid_ != gid || token_ != RpcToken()) {
+    gid_ = gid;
+    token_ = RpcToken();
+    address_ = aria2rpc::StatusQueryAddress(Endpoint(), token_, gid);
+  }
+  return pending_->Start(address_, RequestTimeoutSeconds);
 }
 
 bool FetchorStatusQuery::Answer(DLState* state) {
-  std::string reply;
-  if (!pending_->Finished(&reply)) return false;
-  *state = StateFromReply(reply);
+  if (!pending_->Finished(&reply_)) return false;
+  *state = StateFromReply(reply_);
   return true;
 }

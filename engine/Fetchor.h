@@ -71,4 +71,10 @@ class FETCHOR_API FetchorStatusQuery {
 
  private:
   std::unique_ptr<PendingGet> pending_;
+  // The address of the last query, kept while its gid and the RPC secret
+  // stay the same; and the buffer its answers come into.
+  std::string gid_;
+  std::string token_;
+  std::string address_;
+  std::string reply_;
 };

@@ -5,8 +5,16 @@
 // folder's aria2 parts, so no run leaves session entries behind. Every
 // downloaded file is checked against the source's hash; a failed round is
 // reported and left out of the medians.
+// aria2 syncs a finished file to disk before it reports it complete, so every
+// contender's time includes an fsync of its file: all three are timed until
+// the data is on disk, whatever the page cache holds. Beside the times, the
+// CPU seconds per GiB of the downloader (aria2 or curl) and of the server,
+// which a loaded machine distorts far less than wall-clock times.
 // Usage: engine_bench [size in MiB, at least 512] [rounds]
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +66,38 @@ std::string FileHash(const std::string& path) {
   return std::string(reinterpret_cast<const char*>(hash), sizeof hash);
 }
 
+// Writes the file's data to disk; false when it cannot be opened.
+bool SyncToDisk(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = fsync(fd) == 0;
+  close(fd);
+  return synced;
+}
+
+// User and system CPU seconds a running process has used so far.
+double CpuSecondsOf(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  // After the name: state (field 3) ... utime (14), stime (15), in clock ticks.
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number)
+    if (number >= 14) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of this process's children that have ended and been waited for.
+double EndedChildrenCpuSeconds() {
+  rusage usage = {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // aria2's JSON-RPC, called directly with libcurl.
 class PlainRpc {
  public:
@@ -94,8 +136,11 @@ class PlainRpc {
 struct Contender {
   const char* name;
   std::function<double()> run;
-  std::string target;  // where the downloaded file lands
-  std::vector<double> seconds;
+  std::string target;                // where the downloaded file lands
+  std::function<double()> cpuClock;  // CPU seconds of the downloading process
+  std::vector<double> seconds = {};
+  std::vector<double> cpuSeconds = {};        // the downloader's, per successful round
+  std::vector<double> serverCpuSeconds = {};  // the file server's, per successful round
 };
 
 double TimeEngine(Fetchor& engine, const std::string& url, std::string& gid) {
@@ -137,19 +182,24 @@ struct Summary {
   int succeeded = 0;
 };
 
+// Median and range of the values.
+Summary Spread(std::vector<double> values) {
+  Summary summary;
+  summary.succeeded = static_cast<int>(values.size());
+  if (values.empty()) return summary;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  summary.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  summary.low = values.front();
+  summary.high = values.back();
+  return summary;
+}
+
 // Median and range of the rounds that succeeded.
 Summary Summarise(std::vector<double> seconds) {
   seconds.erase(std::remove_if(seconds.begin(), seconds.end(), [](double s) { return s <= 0; }),
                 seconds.end());
-  Summary summary;
-  summary.succeeded = static_cast<int>(seconds.size());
-  if (seconds.empty()) return summary;
-  std::sort(seconds.begin(), seconds.end());
-  size_t n = seconds.size();
-  summary.median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
-  summary.low = seconds.front();
-  summary.high = seconds.back();
-  return summary;
+  return Spread(std::move(seconds));
 }
 
 }  // namespace
@@ -180,17 +230,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "aria2 did not start\n");
     return 1;
   }
+  std::vector<pid_t> aria2 = program.Aria2Processes();
+  if (aria2.size() != 1) {
+    std::fprintf(stderr, "expected one aria2 process, found %zu\n", aria2.size());
+    return 1;
+  }
+  auto aria2Cpu = [pid = aria2.front()] { return CpuSecondsOf(pid); };
   PlainRpc rpc(program.Secret());
   std::string rpcDir = work.posix() + "/plain-rpc";
   std::string gid;
 
   std::vector<Contender> contenders = {
       {"engine, 10 ms polling", [&] { return TimeEngine(engine, url, gid); },
-       program.DownloadPath() + "/large.bin", {}},
+       program.DownloadPath() + "/large.bin", aria2Cpu},
       {"aria2 daemon, plain RPC", [&] { return TimePlainRpc(rpc, url, rpcDir); },
-       rpcDir + "/large.bin", {}},
+       rpcDir + "/large.bin", aria2Cpu},
       {"curl alone", [&] { return TimeCurl(url, work.posix() + "/curl.bin"); },
-       work.posix() + "/curl.bin", {}},
+       work.posix() + "/curl.bin", EndedChildrenCpuSeconds},
   };
   // Each round runs the three in a rotated order, so that none always pays
   // for the write-back of the others' files.
@@ -198,12 +254,23 @@ int main(int argc, char** argv) {
     std::printf("round %d:", round);
     for (size_t i = 0; i < contenders.size(); ++i) {
       Contender& contender = contenders[(round + i) % contenders.size()];
+      double cpuBefore = contender.cpuClock(), serverCpuBefore = CpuSecondsOf(server.pid());
       double seconds = contender.run();
+      if (seconds > 0) {
+        auto syncBegin = Clock::now();
+        seconds = SyncToDisk(contender.target) ? seconds + Since(syncBegin) : -1;
+      }
+      double cpu = contender.cpuClock() - cpuBefore;
+      double serverCpu = CpuSecondsOf(server.pid()) - serverCpuBefore;
       if (seconds > 0 && FileHash(contender.target) != sourceHash) seconds = -1;
       contender.seconds.push_back(seconds);
+      if (seconds > 0) {
+        contender.cpuSeconds.push_back(cpu);
+        contender.serverCpuSeconds.push_back(serverCpu);
+      }
       fs::remove(contender.target);
       if (seconds > 0)
-        std::printf("  %s %.2f s", contender.name, seconds);
+        std::printf("  %s %.2f s (cpu %.2f s)", contender.name, seconds, cpu);
       else
         std::printf("  %s FAILED", contender.name);
     }
@@ -221,17 +288,27 @@ int main(int argc, char** argv) {
   engine.destroy();
 
   auto rate = [&](double seconds) { return seconds > 0 ? mib / seconds : 0.0; };
-  std::printf("\n%lld MiB from 127.0.0.1, %d rounds: median MiB/s (slowest - fastest round)\n", mib,
-              rounds);
+  const double gib = static_cast<double>(mib) / 1024;
+  std::printf(
+      "\n%lld MiB from 127.0.0.1 to disk (fsync included), %d rounds: median MiB/s "
+      "(slowest - fastest round); CPU s/GiB of the downloader and of the server\n",
+      mib, rounds);
   std::vector<Summary> summaries;
   for (const Contender& contender : contenders) {
     Summary s = Summarise(contender.seconds);
+    Summary cpu = Spread(contender.cpuSeconds);
+    Summary serverCpu = Spread(contender.serverCpuSeconds);
     summaries.push_back(s);
-    std::printf("  %-25s %8.1f  (%.1f - %.1f)  %d of %d rounds\n", contender.name, rate(s.median),
-                rate(s.high), rate(s.low), s.succeeded, rounds);
+    std::printf(
+        "  %-25s %8.1f  (%.1f - %.1f)  %d of %d rounds  cpu %.2f (%.2f - %.2f)  server %.2f\n",
+        contender.name, rate(s.median), rate(s.high), rate(s.low), s.succeeded, rounds,
+        cpu.median / gib, cpu.low / gib, cpu.high / gib, serverCpu.median / gib);
   }
   const Summary& engineRun = summaries[0];
   const Summary& daemonRun = summaries[1];
+  const Summary& curlRun = summaries[2];
+  std::printf("  engine / curl             %8.2fx of curl's median (target >= 0.8x)\n",
+              engineRun.median > 0 && curlRun.median > 0 ? curlRun.median / engineRun.median : 0.0);
   std::printf("  engine / aria2 daemon     %8.1f%% of the daemon's median (target >= 90%%)\n",
               engineRun.median > 0 && daemonRun.median > 0
                   ? 100.0 * daemonRun.median / engineRun.median

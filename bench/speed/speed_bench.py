@@ -57,6 +57,7 @@ class Row:
     def __init__(self, label, unit, peer_label, target=None):
         self.label, self.unit, self.peer_label, self.target = label, unit, peer_label, target
         self.ours, self.peer = [], []
+        self.cpu_ours, self.cpu_peer = [], []  # CPU s/GiB, where the row has them
 
 
 def machine_busy():
@@ -249,17 +250,20 @@ def round_start(rows):
 
 
 def engine_rounds(rows, mib, rounds, program_bin):
-    """bench/engine's download rounds: the engine and curl on one file."""
+    """bench/engine's download rounds: the engine and curl on one file, each
+    timed until its file is on disk, with the downloader's CPU time."""
     result = subprocess.run([os.path.join(program_bin, "engine_bench"), str(mib), str(rounds)],
                             capture_output=True, text=True)
     for line in result.stdout.splitlines():
         if not line.startswith("round "):
             continue
-        engine = re.search(r"engine, 10 ms polling ([\d.]+) s", line)
-        curl = re.search(r"curl alone ([\d.]+) s", line)
+        engine = re.search(r"engine, 10 ms polling ([\d.]+) s \(cpu ([\d.]+) s\)", line)
+        curl = re.search(r"curl alone ([\d.]+) s \(cpu ([\d.]+) s\)", line)
         if engine and curl:
             rows["download"].ours.append(mib / float(engine.group(1)))
             rows["download"].peer.append(mib / float(curl.group(1)))
+            rows["download"].cpu_ours.append(float(engine.group(2)) * 1024 / mib)
+            rows["download"].cpu_peer.append(float(curl.group(2)) * 1024 / mib)
     if not rows["download"].ours:
         print(result.stdout, result.stderr, file=sys.stderr)
 
@@ -405,6 +409,8 @@ def report(rows, busy_share, loads):
                                              verdict(key, row)))
         print("    yardstick: %s; ours n=%d, yardstick n=%d" % (row.peer_label, len(row.ours),
                                                                   len(row.peer)))
+        if row.cpu_ours:
+            print("    CPU s/GiB: aria2 %s, curl %s" % (summary(row.cpu_ours), summary(row.cpu_peer)))
         if key in ("menu", "hover"):
             for name, values in (("ours", row.ours), ("yardstick", row.peer)):
                 if values:

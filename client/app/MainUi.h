@@ -17,6 +17,7 @@
 #include "DownloadMachine.h"
 #include "DownloadRecord.h"
 #include "DriveInfo.h"
+#include "PackageRemover.h"
 #include "ServerEndpoint.h"
 #include "UnpackWorker.h"
 #include "UserRecord.h"
@@ -168,6 +169,9 @@ class MainUi : public DuiLib::WindowImplBase {
   // The one unpack at work, and the items whose packages wait for it, in
   // the order they were finished.
   UnpackWorker unpacks;
+  // Unpacked packages being deleted; their deletions end before the window's
+  // state does.
+  PackageRemover unpackedPackages;
 };
 
 // The main window's handle once its skin exists.

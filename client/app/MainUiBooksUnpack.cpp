@@ -1,6 +1,7 @@
 // Unpacking finished packages: one unpack thread at a time, the others wait
 // in line; what a finished unpack changes happens back on the UI thread,
-// and the package goes only once the book's new state is in the list file.
+// and the package goes only once the book's new state is in the list file
+// (deleted on a thread of its own: a large one takes the file system long).
 #include "DownloadList.h"
 #include "Editions.h"
 #include "FileHelpers.h"
@@ -66,5 +67,5 @@ void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {
   // Unrecorded, the item is still Downloaded in the file: the next start
   // unpacks the package again, so it must stay.
   if (SaveConfig() < 0 || job.archivePath.IsEmpty()) return;
-  OutputDebugStringW(DeleteFileW(job.archivePath) ? u"删除成功\n" : u"删除失败\n");
+  unpackedPackages.Remove(job.archivePath);
 }

@@ -201,6 +201,46 @@ TEST_F(EngineTest, UnfinishedDownloadKeepsItsGidAcrossARestart) {
   EXPECT_TRUE(engine_.reMove(gid.c_str()));
 }
 
+// One status query of the progress poll: asked, then moved on until its
+// answer is in.
+DLState QueryStatus(FetchorStatusQuery& query, const std::string& gid) {
+  DLState state;
+  EXPECT_TRUE(query.Ask(gid.c_str()));
+  auto end = std::chrono::steady_clock::now() + 60s;
+  while (!query.Answer(&state) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(1ms);
+  return state;
+}
+
+// The poll's query keeps its handle and connection from one answer to the
+// next: it reads no download while aria2 is away, and its download again,
+// with the same request, once aria2 is back; a new gid gets its own answer.
+TEST_F(EngineTest, AKeptStatusQueryFollowsItsDownloadAcrossAnAria2Restart) {
+  FetchorStatusQuery query;
+  EXPECT_EQ(QueryStatus(query, "2089b05ecca3d829").gid, "error");  // refused
+  Start();
+  std::string gid = engine_.downLoad(slowServer_->Url("slow.bin").c_str());
+  ASSERT_EQ(gid.size(), 16u) << gid;
+  for (int poll = 0; poll < 3; ++poll) {
+    DLState state = QueryStatus(query, gid);
+    EXPECT_EQ(state.gid, gid);
+    EXPECT_TRUE(state.totalLength == 0 || state.totalLength == SlowSize) << state.totalLength;
+    EXPECT_NE(state.status, "");
+  }
+  EXPECT_EQ(QueryStatus(query, "0123456789abcdef").gid, "error");  // aria2 knows no such gid
+  EXPECT_EQ(QueryStatus(query, gid).gid, gid);
+
+  engine_.destroy();
+  ASSERT_TRUE(folder_.EndAria2Processes(30s)) << "aria2 did not shut down";
+  EXPECT_EQ(QueryStatus(query, gid).gid, "error");
+
+  Start();
+  DLState state = QueryStatus(query, gid);
+  EXPECT_EQ(state.gid, gid);
+  EXPECT_TRUE(state.status == "active" || state.status == "waiting") << state.status;
+  EXPECT_TRUE(engine_.reMove(gid.c_str()));
+}
+
 // What another local program gets when it asks the client's aria2 to fetch
 // a file into a folder of its choosing with the given token: aria2's reply.
 std::string AddUriFromAnotherProcess(const std::string& token, const std::string& url,

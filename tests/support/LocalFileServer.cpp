@@ -55,6 +55,8 @@ LocalFileServer::LocalFileServer(const std::string& root, long bytesPerSecond) {
 
 LocalFileServer::~LocalFileServer() = default;
 
+pid_t LocalFileServer::pid() const { return server_->pid(); }
+
 std::string LocalFileServer::Url(const std::string& name) const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/" + name;
 }

@@ -2,6 +2,8 @@
 // with a deadline.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -25,6 +27,8 @@ class LocalFileServer {
 
   bool running() const { return port_ > 0; }
   int port() const { return port_; }
+  // The server process, for benchmarks that read its CPU time.
+  pid_t pid() const;
   // "http://127.0.0.1:<port>/<name>"
   std::string Url(const std::string& name) const;
 
