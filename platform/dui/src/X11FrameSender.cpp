@@ -20,6 +20,19 @@ namespace {
 std::atomic<int> g_sharedMemoryOpcode{0};
 std::atomic<bool> g_attachRefused{false};
 
+// The part of the frame, drawn over white, into the target.
+void PaintOverWhite(cairo_surface_t* target, cairo_surface_t* frame, const RECT& part) {
+  cairo_t* cr = cairo_create(target);
+  cairo_rectangle(cr, part.left, part.top, part.right - part.left, part.bottom - part.top);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+}
+
 }  // namespace
 
 bool TakeSharedMemoryError(const XErrorEvent& error) {
@@ -165,15 +178,7 @@ void X11FrameSender::Compose(Window window, int width, int height, cairo_surface
   Image* image = directPixels_ ? ImageFor(window, width, height) : nullptr;
   RECT part{};
   if (!image || !Clip(area, width, height, part)) return;
-  cairo_t* cr = cairo_create(image->surface);
-  cairo_rectangle(cr, part.left, part.top, part.right - part.left, part.bottom - part.top);
-  cairo_clip(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, frame, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(image->surface);
+  PaintOverWhite(image->surface, frame, part);
 }
 
 void X11FrameSender::Send(Window window, int width, int height, cairo_surface_t* frame,
@@ -202,15 +207,7 @@ void X11FrameSender::SendThroughCairo(Window window, int width, int height, cair
                                       const RECT& area) {
   cairo_surface_t* target = cairo_xlib_surface_create(
       display_, window, DefaultVisual(display_, DefaultScreen(display_)), width, height);
-  cairo_t* cr = cairo_create(target);
-  cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
-  cairo_clip(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_set_source_surface(cr, frame, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(target);
+  PaintOverWhite(target, frame, area);
   cairo_surface_destroy(target);
   XSync(display_, False);
 }
