@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <string>
 
 class PendingGet {
@@ -24,10 +25,22 @@ class PendingGet {
   bool running() const { return running_; }
 
  private:
+  static int OnSocket(CURL* easy, curl_socket_t socket, int what, void* self, void* socketData);
+  static int OnTimer(CURLM* multi, long timeoutMs, void* self);
+  // Lets libcurl go on with the GET: on the socket it waits for, as if that
+  // were ready (the caller comes back at its own pace, so a socket that is
+  // not ready costs one read that finds nothing, where asking it first
+  // would cost a poll every time), and with its timers when they are due.
+  void MoveOn();
+
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   std::string reply_;
   std::string url_;  // the address the handle holds
   long timeoutSeconds_ = -1;
   bool running_ = false;
+  curl_socket_t socket_ = CURL_SOCKET_BAD;  // the socket libcurl waits on, and for what
+  int socketWaitsFor_ = 0;
+  bool timerArmed_ = false;
+  std::chrono::steady_clock::time_point timerDue_;
 };

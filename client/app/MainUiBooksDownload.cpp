@@ -211,7 +211,10 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
       }
       const bool unpacks = (poll.transition.effects & kStartUnpack) != 0;
       unpackStarted = unpackStarted || unpacks;
-      ApplyTransition(item, poll.transition);
+      // Most polls leave the item as it is.
+      if (poll.transition.to != state || poll.transition.engine != EngineCall::None ||
+          poll.transition.effects != 0)
+        ApplyTransition(item, poll.transition);
       if (downloading && !unpacks) next.push_back({item, record.gid});
     }
     // A started unpack has stopped the poll.

@@ -4,6 +4,7 @@
 //   browser_probe page <folder> <url>   loads the page offscreen in a request
 //                                       context kept in folder, prints its
 //                                       final title, shuts the layer down
+//                                       (exit code 4: no browser could start)
 #include <windows.h>
 
 #include <condition_variable>
@@ -52,7 +53,11 @@ int LoadPage(const std::string& folder, const std::string& url) {
   CefWindowInfo info;
   info.width = 800;
   info.height = 600;
-  CefBrowserHost::CreateBrowser(info, client.get(), url, CefBrowserSettings(), context);
+  if (!CefBrowserHost::CreateBrowser(info, client.get(), url, CefBrowserSettings(), context)) {
+    CefShutdown();
+    std::printf("no browser\n");
+    return 4;
+  }
   {
     std::unique_lock<std::mutex> lock(client->mutex);
     client->changed.wait_for(lock, testsupport::kHangGuard,

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "BrowserTestSupport.h"
@@ -83,6 +84,40 @@ TEST(BrowserProcessTest, ASubProcessReturnsAtOnceWithTheFiveSwitchesFromAnyFolde
                        " page /tmp/unused http://127.0.0.1:1/ 2>/dev/null")
                 .exitCode,
             2);
+}
+
+TEST(BrowserProcessTest, WithoutAFittingWebKitModuleNoBrowserStartsAndTheLayerSaysWhy) {
+  // The program and the layer's front in a folder of their own: the front
+  // looks for its module beside itself, and only there.
+  testsupport::TempFolder folder("no module ");
+  std::string program = folder.posix() + "/Velquin.exe";
+  std::string module = folder.posix() + "/libvelquin_cef_webkit.so";
+  std::filesystem::copy_file(BROWSER_PROBE_PATH, program);
+  std::filesystem::copy_file(BROWSER_FRONT_PATH, folder.posix() + "/libvelquin_cef.so");
+  struct Case {
+    const char* name;
+    std::function<void()> makeModule;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"missing", [] {}, "cannot load the browser's WebKit module"},
+      {"not a library", [&] { std::ofstream(module) << "not a shared object"; },
+       "cannot load the browser's WebKit module"},
+      {"another library",
+       [&] {
+         std::filesystem::copy_file(BROWSER_FRONT_PATH, module,
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       "is not the WebKit module of this build"},
+  };
+  for (const Case& test : cases) {
+    test.makeModule();
+    ProgramRun run = RunProgram(Quoted(program) + " page " + Quoted(folder.posix() + "/cache") +
+                                " " + Quoted("http://127.0.0.1:1/") + " 2>&1");
+    EXPECT_EQ(run.exitCode, 4) << test.name << ": " << run.output;
+    EXPECT_NE(run.output.find(test.said), std::string::npos) << test.name << ": " << run.output;
+    EXPECT_NE(run.output.find("no browser"), std::string::npos) << test.name;
+  }
 }
 
 TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitProcess) {

@@ -66,6 +66,27 @@ class PageWindowTest(ClientTestCase):
         self.assertEqual(visible_titles(), ["pSignIn"])
         self.assertTrue(client.running())
 
+    def test_the_sign_in_window_comes_without_webkit_and_a_page_window_still_opens(self):
+        client = self.start_client()
+        sign_in_window = wait_window("pSignIn")
+        # The browser layer's front is there; nothing of GTK or WebKit is.
+        loaded = mapped_libraries(client)
+        self.assertIn("libvelquin_cef.so", loaded)
+        for library in ("libvelquin_cef_webkit.so", "libwebkit2gtk", "libjavascriptcoregtk",
+                        "libgtk-3"):
+            self.assertEqual([name for name in loaded if name.startswith(library)], [], library)
+        page = self.open_page(sign_in_window, SIGN_IN, "getPasswd", "forgetPwdPage.action",
+                              "page_window_first_browser")
+        loaded = mapped_libraries(client)
+        self.assertIn("libvelquin_cef_webkit.so", loaded)
+        self.assertTrue([name for name in loaded if name.startswith("libwebkit2gtk")])
+        self.focus_page(page)
+        press("Tab")  # the page's close button
+        press("Return")
+        wait_no_window("MyBrowser")
+        click_control(sign_in_window, SIGN_IN, "closebtn")
+        self.assertEqual(client.wait_exit(), 0)
+
     def test_chosen_school_changes_the_main_windows_school_and_logo(self):
         client = self.start_client()
         sign_in(wait_window("pSignIn"), *TEACHER)
@@ -120,6 +141,12 @@ def drag(window, start, offset, steps=10):
     for _ in range(steps):
         xdotool("mousemove_relative", "--", dx // steps, dy // steps)
     xdotool("mouseup", "1")
+
+
+def mapped_libraries(client):
+    """The file names of the shared objects mapped into the client."""
+    with open("/proc/%d/maps" % client.process.pid) as maps:
+        return {line.split()[-1].rsplit("/", 1)[-1] for line in maps if "/" in line}
 
 
 def visible_titles():

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Files.h"
 #include "LocalFileServer.h"
 #include "OneConnectionServer.h"
+#include "PendingGet.h"
 #include "RpcTransport.h"
 #include "TempFolder.h"
 
@@ -58,6 +60,47 @@ TEST(TransportConnectionTest, RequestsOfAThreadShareOneConnection) {
     EXPECT_EQ(post, get);
   }
   EXPECT_EQ(server.requests(), 6);
+}
+
+// Moves a GET on, as the poll does, until it has ended (or a minute passes).
+bool WaitFinished(PendingGet& get, std::string* reply) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+    if (get.Finished(reply)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The poll's GET that never waits keeps its handle from one GET to the
+// next: one held past its time-out ends without a reply, and the handle
+// then serves a refused GET and whole ones alike, each with its own reply.
+TEST(PendingGetTest, AHeldGetTimesOutAndTheKeptHandleServesTheNextOnes) {
+  testsupport::OneConnectionServer held("{\"result\":\"late\"}", 0, /*held=*/true);
+  ASSERT_TRUE(held.running());
+  PendingGet get;
+  auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(get.Start(held.Url("/jsonrpc?held"), 1));
+  EXPECT_FALSE(get.Start(held.Url("/jsonrpc?other"), 1));  // one GET at a time
+  std::string reply = "stale";
+  ASSERT_TRUE(WaitFinished(get, &reply)) << "the held GET never timed out";
+  EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(900));
+  EXPECT_EQ(reply, "");
+
+  ASSERT_TRUE(get.Start(Refused, 100));
+  reply = "stale";
+  ASSERT_TRUE(WaitFinished(get, &reply));
+  EXPECT_EQ(reply, "");
+
+  testsupport::OneConnectionServer server("{\"result\":\"ok\"}");
+  ASSERT_TRUE(server.running());
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(get.Start(server.Url("/jsonrpc?same"), 100));
+    reply = "stale";
+    ASSERT_TRUE(WaitFinished(get, &reply));
+    EXPECT_EQ(reply, "{\"result\":\"ok\"}");
+  }
+  EXPECT_EQ(server.requests(), 3);  // over the one connection the server takes
 }
 
 // The client will make requests from several threads; libcurl's global state

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <list>
 
+#include "BrowserProcess.h"
 #include "Layer.h"
 #include "RequestContext.h"
 #include "UiThread.h"
@@ -284,8 +285,7 @@ std::string BrowserImpl::Url() const {
 
 }  // namespace cef_layer
 
-using namespace cef_layer;
-
+namespace cef_layer {
 namespace {
 
 CefRefPtr<BrowserImpl> StartBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
@@ -301,19 +301,15 @@ CefRefPtr<BrowserImpl> StartBrowser(const CefWindowInfo& windowInfo, CefRefPtr<C
 
 }  // namespace
 
-bool CefBrowserHost::CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
-                                   const CefString& url, const CefBrowserSettings& settings,
-                                   CefRefPtr<CefRequestContext> request_context) {
-  return StartBrowser(windowInfo, client, url, settings, request_context) != nullptr;
-}
-
-CefRefPtr<CefBrowser> CefBrowserHost::CreateBrowserSync(
-    const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client, const CefString& url,
-    const CefBrowserSettings& settings, CefRefPtr<CefRequestContext> request_context) {
-  if (OnUiThread()) return nullptr;
+CefRefPtr<CefBrowser> CreateBrowser(const CefWindowInfo& windowInfo, CefRefPtr<CefClient> client,
+                                    const CefString& url, const CefBrowserSettings& settings,
+                                    CefRefPtr<CefRequestContext> request_context, bool wait) {
+  if (wait && OnUiThread()) return nullptr;
   CefRefPtr<BrowserImpl> browser = StartBrowser(windowInfo, client, url, settings, request_context);
-  if (!browser) return nullptr;
+  if (!browser || !wait) return browser.get();
   // The view is made by work queued before this.
   RunOnUi([] {});
   return browser->Created() ? browser.get() : nullptr;
 }
+
+}  // namespace cef_layer

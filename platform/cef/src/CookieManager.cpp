@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <webkit2/webkit2.h>
 
+#include "BrowserProcess.h"
 #include "UiThread.h"
 #include "include/cef_request_context.h"
 #include "winapi/paths.h"
@@ -253,19 +254,13 @@ bool CookieManagerImpl::FlushStore(CefRefPtr<CefCompletionCallback> callback) {
 
 }  // namespace cef_layer
 
-using cef_layer::CookieManagerImpl;
+namespace cef_layer {
 
-CefRefPtr<CefCookieManager> CefCookieManager::GetGlobalManager(
-    CefRefPtr<CefCompletionCallback> callback) {
-  CefRefPtr<CefRequestContext> global = CefRequestContext::GetGlobalContext();
-  return global ? global->GetDefaultCookieManager(callback) : nullptr;
-}
-
-CefRefPtr<CefCookieManager> CefCookieManager::CreateManager(
-    const CefString& path, bool persist_session_cookies,
-    CefRefPtr<CefCompletionCallback> callback) {
-  if (persist_session_cookies) return nullptr;
+CefRefPtr<CefCookieManager> CreateCookieManager(const CefString& path,
+                                                CefRefPtr<CefCompletionCallback> callback) {
   CefRefPtr<CefCookieManager> manager = new CookieManagerImpl(path);
-  if (callback) cef_layer::PostToUi([callback] { callback->OnComplete(); });
+  if (callback) PostToUi([callback] { callback->OnComplete(); });
   return manager;
 }
+
+}  // namespace cef_layer

@@ -1,6 +1,5 @@
-// Process entry points: sub-process detection, start and end of the layer.
+// Start and end of the browser process's side of the layer.
 #include <dirent.h>
-#include <dlfcn.h>
 #include <glib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,32 +11,16 @@
 #include <thread>
 
 #include "Browser.h"
-#include "CommandLine.h"
+#include "BrowserProcess.h"
 #include "Layer.h"
+#include "LayerFolder.h"
 #include "RequestContext.h"
 #include "UiThread.h"
-#include "include/cef_app.h"
 
 namespace cef_layer {
 namespace {
 
 LayerState* g_layer = nullptr;
-// WebKit binds itself to the first thread that ran it, so the layer starts
-// once per process.
-bool g_started = false;
-std::atomic<bool> g_quitRequested{false};
-
-std::vector<std::string> ArgumentsOf(const CefMainArgs& args) {
-  return args.argv.empty() ? ProcessArguments() : args.argv;
-}
-
-std::string LibraryFolder() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) || !info.dli_fname) return ".";
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 bool WantsOffscreen() {
   const char* headless = std::getenv("VELQUIN_HEADLESS");
@@ -81,32 +64,13 @@ void WaitForWebKitChildren() {
 
 LayerState& Layer() { return *g_layer; }
 
-}  // namespace cef_layer
-
-using namespace cef_layer;
-
-int CefExecuteProcess(const CefMainArgs& args, CefRefPtr<CefApp> application, void*) {
-  CefRefPtr<CefCommandLine> line = SetGlobalCommandLine(ArgumentsOf(args));
-  if (!line->HasSwitch("type")) return -1;
-  // WebKit runs the render side in its own processes, so a sub-process of
-  // ours has nothing to do beyond seeing its command line.
-  if (application) application->OnBeforeCommandLineProcessing(line->GetSwitchValue("type"), line);
-  return 0;
-}
-
-bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
-                   CefRefPtr<CefApp> application, void*) {
-  if (g_started) return false;
-  g_started = true;
-  CefRefPtr<CefCommandLine> line = SetGlobalCommandLine(ArgumentsOf(args));
-  if (application) application->OnBeforeCommandLineProcessing(CefString(), line);
-
+bool StartBrowserProcess(CefRefPtr<CefApp> app, const CefSettings& settings) {
+  if (g_layer) return false;
   g_layer = new LayerState;
-  g_layer->app = application;
+  g_layer->app = app;
   g_layer->settings = settings;
   g_layer->offscreen = WantsOffscreen();
-  g_layer->webExtensionDir = LibraryFolder() + "/webextensions";
-  g_quitRequested = false;
+  g_layer->webExtensionDir = LayerFolder() + "/webextensions";
   bool started = StartUiThread([] {
     CefRequestContextSettings contextSettings;
     contextSettings.cache_path = Layer().settings.cache_path;
@@ -123,7 +87,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
   return started;
 }
 
-void CefShutdown() {
+void ShutdownBrowserProcess() {
   if (!g_layer) return;
   StopUiThread([] {
     CloseAllBrowsers();
@@ -138,13 +102,4 @@ void CefShutdown() {
   g_layer = nullptr;
 }
 
-void CefRunMessageLoop() {
-  WaitHandlingSentMessages([] { return g_quitRequested.load(); });
-  g_quitRequested = false;
-}
-
-void CefQuitMessageLoop() { g_quitRequested = true; }
-
-void CefDoMessageLoopWork() {}
-
-void CefEnableHighDPISupport() {}
+}  // namespace cef_layer

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "BrowserProcess.h"
 #include "CommandLine.h"
 #include "CookieManager.h"
 #include "Layer.h"
@@ -155,24 +156,26 @@ CefRefPtr<CefCookieManager> RequestContextImpl::GetDefaultCookieManager(
 
 }  // namespace cef_layer
 
-using cef_layer::RequestContextImpl;
+namespace cef_layer {
 
-CefRefPtr<CefRequestContext> CefRequestContext::GetGlobalContext() {
-  return cef_layer::UiThreadRunning() ? cef_layer::Layer().globalContext : nullptr;
+CefRefPtr<CefRequestContext> GlobalRequestContext() {
+  return UiThreadRunning() ? Layer().globalContext : nullptr;
 }
 
-CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(
-    const CefRequestContextSettings& settings, CefRefPtr<CefRequestContextHandler> handler) {
-  if (!cef_layer::UiThreadRunning()) return nullptr;
+CefRefPtr<CefRequestContext> CreateRequestContext(const CefRequestContextSettings& settings,
+                                                  CefRefPtr<CefRequestContextHandler> handler) {
+  if (!UiThreadRunning()) return nullptr;
   return RequestContextImpl::Create(settings, handler, false).get();
 }
 
-CefRefPtr<CefRequestContext> CefRequestContext::CreateContext(
-    CefRefPtr<CefRequestContext> other, CefRefPtr<CefRequestContextHandler> handler) {
+CefRefPtr<CefRequestContext> ShareRequestContext(CefRefPtr<CefRequestContext> other,
+                                                 CefRefPtr<CefRequestContextHandler> handler) {
   auto* shared = dynamic_cast<RequestContextImpl*>(other.get());
-  if (!cef_layer::UiThreadRunning() || !shared) return nullptr;
+  if (!UiThreadRunning() || !shared) return nullptr;
   CefRefPtr<RequestContextImpl> context =
       new RequestContextImpl(CefRequestContextSettings(), handler, false, shared);
   RequestContextImpl::RunOnUiOrPost(context);
   return context.get();
 }
+
+}  // namespace cef_layer

@@ -57,7 +57,8 @@ class RequestContextImpl : public CefRequestContext {
   WebKitWebContext* webContext_ = nullptr;
   bool released_ = false;
 
-  friend class CefRequestContext;
+  friend CefRefPtr<CefRequestContext> ShareRequestContext(
+      CefRefPtr<CefRequestContext> other, CefRefPtr<CefRequestContextHandler> handler);
   IMPLEMENT_REFCOUNTING(RequestContextImpl);
 };
 

@@ -1,27 +1,17 @@
-// Tasks for the browser's threads, closures and snapshots.
+// Tasks for the browser's threads, and snapshots.
 #include <cairo.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 
 #include "Browser.h"
+#include "BrowserProcess.h"
 #include "UiThread.h"
 #include "include/cef_snapshot.h"
 #include "include/cef_task.h"
-#include "include/wrapper/cef_closure_task.h"
 #include "render/RenderThread.h"
 
 namespace {
-
-class ClosureTask : public CefTask {
- public:
-  explicit ClosureTask(std::function<void()> closure) : closure_(std::move(closure)) {}
-  void Execute() override { closure_(); }
-
- private:
-  std::function<void()> closure_;
-  IMPLEMENT_REFCOUNTING(ClosureTask);
-};
 
 struct Snapshot {
   std::string path;
@@ -43,35 +33,28 @@ void SnapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-CefRefPtr<CefTask> CefCreateClosureTask(std::function<void()> closure) {
-  return new ClosureTask(std::move(closure));
-}
+namespace cef_layer {
 
-bool CefCurrentlyOn(CefThreadId threadId) {
-  if (threadId == TID_UI) return cef_layer::OnUiThread();
-  if (threadId == TID_RENDERER) return cef_layer::OnRenderThread();
+bool CurrentlyOn(CefThreadId threadId) {
+  if (threadId == TID_UI) return OnUiThread();
+  if (threadId == TID_RENDERER) return OnRenderThread();
   return false;
 }
 
-bool CefPostTask(CefThreadId threadId, CefRefPtr<CefTask> task) {
-  return CefPostDelayedTask(threadId, task, 0);
-}
-
-bool CefPostDelayedTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64_t delay_ms) {
+bool PostTask(CefThreadId threadId, CefRefPtr<CefTask> task, int64_t delay_ms) {
   if (!task) return false;
   unsigned delay = delay_ms > 0 ? static_cast<unsigned>(delay_ms) : 0;
-  if (threadId == TID_UI) return cef_layer::PostToUi([task] { task->Execute(); }, delay);
-  if (threadId == TID_RENDERER)
-    return cef_layer::PostToRenderThread([task] { task->Execute(); }, delay);
+  if (threadId == TID_UI) return PostToUi([task] { task->Execute(); }, delay);
+  if (threadId == TID_RENDERER) return PostToRenderThread([task] { task->Execute(); }, delay);
   return false;
 }
 
-bool CefSaveBrowserSnapshot(CefRefPtr<CefBrowser> browser, const CefString& png_path) {
-  auto* impl = dynamic_cast<cef_layer::BrowserImpl*>(browser.get());
-  if (!impl || cef_layer::OnUiThread()) return false;
+bool SaveBrowserSnapshot(CefRefPtr<CefBrowser> browser, const CefString& png_path) {
+  auto* impl = dynamic_cast<BrowserImpl*>(browser.get());
+  if (!impl || OnUiThread()) return false;
   Snapshot snapshot;
   snapshot.path = png_path.ToString();
-  bool posted = cef_layer::PostToUi([impl, &snapshot] {
+  bool posted = PostToUi([impl, &snapshot] {
     if (!impl->View()) {
       snapshot.done = true;
       return;
@@ -80,6 +63,8 @@ bool CefSaveBrowserSnapshot(CefRefPtr<CefBrowser> browser, const CefString& png_
                                  WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, SnapshotTaken, &snapshot);
   });
   if (!posted) return false;
-  cef_layer::WaitHandlingSentMessages([&] { return snapshot.done.load(); });
+  WaitHandlingSentMessages([&] { return snapshot.done.load(); });
   return snapshot.ok;
 }
+
+}  // namespace cef_layer

@@ -1,6 +1,5 @@
 #include "UiThread.h"
 
-#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <windows.h>
@@ -54,8 +53,6 @@ bool InitGtkWithoutGdkGl() {
 
 bool StartUiThread(std::function<void()> setUp) {
   if (g_running) return false;
-  // Our presenter and GDK each have an X connection, on different threads.
-  XInitThreads();
   g_finished = false;
   std::promise<bool> started;
   std::future<bool> ready = started.get_future();
@@ -114,15 +111,6 @@ bool PostToUi(std::function<void()> work, unsigned delayMs) {
   else
     g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, RunWork, item, DeleteWork);
   return true;
-}
-
-void WaitHandlingSentMessages(const std::function<bool()>& done) {
-  while (!done()) {
-    // A filter no message passes: only calls sent to this thread are run.
-    MSG msg;
-    PeekMessageW(&msg, nullptr, 0xFFFF, 0xFFFF, PM_NOREMOVE);
-    if (!done()) Sleep(2);
-  }
 }
 
 void RunOnUi(std::function<void()> work) {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "Waiting.h"
+
 namespace cef_layer {
 
 // Starts the thread, initialises GTK there and runs setUp on it before
@@ -17,10 +19,6 @@ bool OnUiThread();
 // Queues work for the UI thread (after delayMs). Dropped when the thread is
 // not running.
 bool PostToUi(std::function<void()> work, unsigned delayMs = 0);
-
-// Waits until done() holds, handling the window messages sent to the
-// calling thread meanwhile (the UI thread may be sending one to it).
-void WaitHandlingSentMessages(const std::function<bool()>& done);
 
 // Runs work on the UI thread and waits for it (at once when called there).
 void RunOnUi(std::function<void()> work);

@@ -332,9 +332,9 @@ bool PostToRenderThread(std::function<void()> work, unsigned delayMs) {
 // The extension's code is kept and run in every new context; a handler for
 // native functions declared in it is not supported (JavaScriptCore has no
 // such declarations), so the code must not need one.
-bool CefRegisterExtension(const CefString& extension_name, const CefString& javascript_code,
-                          CefRefPtr<CefV8Handler>) {
-  if (!cef_layer::g_render) return false;
-  cef_layer::g_render->extensions.push_back({extension_name, javascript_code.ToString()});
+bool cef_layer::RegisterExtension(const CefString& extension_name,
+                                  const CefString& javascript_code) {
+  if (!g_render) return false;
+  g_render->extensions.push_back({extension_name, javascript_code.ToString()});
   return true;
 }

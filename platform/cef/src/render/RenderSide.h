@@ -23,5 +23,7 @@ CefRefPtr<CefFrame> RenderFrame(uint64_t pageId, WebKitFrame* frame);
 CefRefPtr<CefV8Context> ContextOf(JSCContext* context);
 // Extensions registered with CefRegisterExtension, run in each new context.
 void RunRegisteredExtensions(JSCContext* context);
+// The module's side of CefRegisterExtension.
+bool RegisterExtension(const CefString& extension_name, const CefString& javascript_code);
 
 }  // namespace cef_layer

@@ -303,40 +303,30 @@ CefRefPtr<CefV8Context> MakeV8Context(JSCContext* context, uint64_t pageId, WebK
 ContextScope::ContextScope(CefRefPtr<CefV8Context> context) { t_contexts.push_back(context); }
 ContextScope::~ContextScope() { t_contexts.pop_back(); }
 
-}  // namespace cef_layer
-
-using namespace cef_layer;
-
-CefRefPtr<CefV8Context> CefV8Context::GetCurrentContext() {
+CefRefPtr<CefV8Context> CurrentV8Context() {
   if (!t_contexts.empty()) return t_contexts.back();
   JSCContext* current = jsc_context_get_current();
   return current ? ContextOf(current) : nullptr;
 }
 
-CefRefPtr<CefV8Context> CefV8Context::GetEnteredContext() { return GetCurrentContext(); }
-
-bool CefV8Context::InContext() { return GetCurrentContext() != nullptr; }
-
-CefRefPtr<CefV8Value> CefV8Value::CreateUndefined() {
-  return new V8ValueImpl(V8ValueImpl::Undefined{});
-}
-CefRefPtr<CefV8Value> CefV8Value::CreateNull() { return new V8ValueImpl(V8ValueImpl::Null{}); }
-CefRefPtr<CefV8Value> CefV8Value::CreateBool(bool value) {
+CefRefPtr<CefV8Value> CreateV8Undefined() { return new V8ValueImpl(V8ValueImpl::Undefined{}); }
+CefRefPtr<CefV8Value> CreateV8Null() { return new V8ValueImpl(V8ValueImpl::Null{}); }
+CefRefPtr<CefV8Value> CreateV8Bool(bool value) {
   return new V8ValueImpl(V8ValueImpl::Unbound(std::in_place_type<bool>, value));
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateInt(int32_t value) {
+CefRefPtr<CefV8Value> CreateV8Int(int32_t value) {
   return new V8ValueImpl(V8ValueImpl::Unbound(std::in_place_type<int32_t>, value));
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateUInt(uint32_t value) {
+CefRefPtr<CefV8Value> CreateV8UInt(uint32_t value) {
   return new V8ValueImpl(V8ValueImpl::Unbound(std::in_place_type<uint32_t>, value));
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value) {
+CefRefPtr<CefV8Value> CreateV8Double(double value) {
   return new V8ValueImpl(V8ValueImpl::Unbound(std::in_place_type<double>, value));
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value) {
+CefRefPtr<CefV8Value> CreateV8String(const CefString& value) {
   return new V8ValueImpl(V8ValueImpl::Unbound(std::in_place_type<CefString>, value));
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateObject() {
+CefRefPtr<CefV8Value> CreateV8Object() {
   JSCContext* context = CurrentJsc();
   if (!context) return nullptr;
   JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
@@ -344,7 +334,8 @@ CefRefPtr<CefV8Value> CefV8Value::CreateObject() {
   g_object_unref(object);
   return wrapped;
 }
-CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name,
-                                                 CefRefPtr<CefV8Handler> handler) {
+CefRefPtr<CefV8Value> CreateV8Function(const CefString& name, CefRefPtr<CefV8Handler> handler) {
   return new V8ValueImpl(V8ValueImpl::Function{name, handler});
 }
+
+}  // namespace cef_layer
