@@ -429,7 +429,8 @@ def main():
                         help="the build whose program folder and engine are measured (another "
                              "build's, to measure it against the same yardsticks)")
     parser.add_argument("--skip", default="",
-                        help="comma-separated parts to leave out: client,engine,book")
+                        help="comma-separated parts to leave out: client,engine,book, or "
+                             "completion (the client rounds' 1 GiB download end)")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs an X display: run under scripts/xvfb-run.sh")
@@ -456,7 +457,8 @@ def main():
                     attempt(round_start, rows)
                     attempt(round_idle_and_slow, screen, server, rows, args.events)
                     attempt(round_four, screen, server, rows, args.events)
-                    attempt(round_completion, screen, server, rows)
+                    if "completion" not in skip:
+                        attempt(round_completion, screen, server, rows)
             loads.append("after the client rounds " + load_line())
         if "engine" not in skip:
             print("Download rounds (bench/engine) ...", flush=True)
