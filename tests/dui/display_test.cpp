@@ -11,6 +11,8 @@
 
 #include <gdiplus.h>
 
+#include "ChildProcess.h"
+#include "ScopedEnv.h"
 #include "display_helpers.h"
 #include "dui/UIlib.h"
 #include "dui/WinImplBase.h"
@@ -54,8 +56,10 @@ class DisplayTest : public ::testing::Test {
   }
 
   // Shows the window modally, saves what the display shows and checks it
-  // against the framework's own frame.
-  void Shoot(SkinWindow& window, const std::string& name) {
+  // against the framework's own frame (at a few points, or everywhere); a
+  // change made once the window is on the screen is in the frame compared.
+  void Shoot(SkinWindow& window, const std::string& name, bool everyPixel = false,
+             std::function<void(CPaintManagerUI&)> change = nullptr) {
     HWND hwnd = window.Create(nullptr, u"shot", WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW);
     ASSERT_TRUE(hwnd);
     window.CenterWindow();
@@ -66,6 +70,13 @@ class DisplayTest : public ::testing::Test {
     bool saved = false;
     dui_test::RepeatInLoop([&] {
       if (!client.Viewable(hwnd) || ++ticks < 2) return false;
+      if (change) {
+        // Painted again in part, over what the display shows already.
+        change(window.GetPaintManager());
+        change = nullptr;
+        UpdateWindow(hwnd);
+        return false;
+      }
       saved = client.Screenshot(hwnd, path);
       window.Close(0);
       return true;
@@ -87,6 +98,15 @@ class DisplayTest : public ::testing::Test {
       if ((pixel(frame, x, y) >> 24) != 0xFF) continue;
       EXPECT_EQ(pixel(shot, x, y) & 0xFFFFFF, pixel(frame, x, y) & 0xFFFFFF)
           << name << " at " << x << "," << y;
+    }
+    if (everyPixel && cairo_image_surface_get_width(shot) == w &&
+        cairo_image_surface_get_height(shot) == h) {
+      int differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          differing += (pixel(frame, x, y) >> 24) == 0xFF &&
+                       (pixel(shot, x, y) & 0xFFFFFF) != (pixel(frame, x, y) & 0xFFFFFF);
+      EXPECT_EQ(differing, 0) << name;
     }
     cairo_surface_destroy(shot);
   }
@@ -240,6 +260,76 @@ TEST_F(DisplayTest, MessageBoxWIsARealModalBox) {
   });
   EXPECT_EQ(MessageBoxW(nullptr, u"要继续吗？", u"标题", MB_OKCANCEL), IDCANCEL);
   EXPECT_FALSE(IsWindow(box));
+}
+
+namespace {
+
+// Changes that repaint parts of the main window: a label, a progress bar
+// and a picture going.
+void ChangeSomeControls(CPaintManagerUI& pm) {
+  SetText(pm, u"schoolName", u"第二实验小学");
+  static_cast<CProgressUI*>(pm.FindControl(u"progress2"))->SetValue(75);
+  Show(pm, u"redDot", false);
+}
+
+}  // namespace
+
+TEST_F(DisplayTest, WholeAndPartialFramesReachTheScreenUnchanged) {
+  SkinWindow main(u"mainui_by.xml", MainWindowIn("by", u"Lumio-语文"));
+  Shoot(main, "partial_mainui_by", true, ChangeSomeControls);
+  SkinWindow signIn(u"signin.xml", [](CPaintManagerUI& pm) { SetText(pm, u"id", u"teacher01"); });
+  Shoot(signIn, "whole_signin", true);
+}
+
+namespace {
+
+// A display of its own that lacks the shared-memory extension, as a display
+// across the network does, for the tests of one fixture. It is set up before
+// the fixture's own connection opens, with the screen of the usual test
+// display (scripts/xvfb-run.sh), whose size the window layer may have read
+// already; it ends when its last client goes.
+class DisplayWithoutSharedMemory {
+ protected:
+  DisplayWithoutSharedMemory()
+      : server_({"Xvfb", "-displayfd", "1", "-extension", "MIT-SHM", "-nolisten", "tcp",
+                 "-terminate", "-screen", "0", "1920x1080x24"},
+                testsupport::ChildOptions{{}, true, false}) {
+    std::string number = server_.ReadOutputUntil("\n", testsupport::kHangGuard);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+    if (!std::getenv("DISPLAY") || number.empty()) return;
+    StopDisplayPresenter();
+    env_.Set("DISPLAY", (":" + number).c_str());
+    ready_ = true;
+  }
+  ~DisplayWithoutSharedMemory() { StopDisplayPresenter(); }
+
+  bool ready_ = false;
+
+ private:
+  testsupport::ChildProcess server_;
+  ScopedEnv env_;
+};
+
+class NoSharedMemoryTest : public DisplayWithoutSharedMemory, public DisplayTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ready_ || !std::getenv("DISPLAY")) << "no display without shared memory";
+    DisplayTest::SetUp();
+  }
+};
+
+}  // namespace
+
+TEST_F(NoSharedMemoryTest, FramesStillReachTheScreen) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(display);
+  int opcode = 0, event = 0, error = 0;
+  EXPECT_FALSE(XQueryExtension(display, "MIT-SHM", &opcode, &event, &error));
+  XCloseDisplay(display);
+  SkinWindow main(u"mainui_by.xml", MainWindowIn("by", u"Lumio-语文"));
+  Shoot(main, "noshm_mainui_by", true, ChangeSomeControls);
+  SkinWindow signIn(u"signin.xml", [](CPaintManagerUI& pm) { SetText(pm, u"id", u"teacher01"); });
+  Shoot(signIn, "noshm_signin", true);
 }
 
 TEST_F(DisplayTest, ScreenshotsOfEverySkin) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -103,6 +104,33 @@ TEST(RenderTest, PicturesLoadThroughGdiplusAndRegisterByName) {
   EXPECT_EQ(pm.GetImage(u"waiting"), nullptr);
   frame = pm.Render(100, 50);
   EXPECT_EQ(Pixel(frame, 25, 25), 0xFF000000u);
+  CPaintManagerUI::SetResourcePath(u"");
+}
+
+TEST(RenderTest, APictureFileThatChangesIsShownAnewByEveryWindow) {
+  TempFolder dir("dui_test_");
+  const std::string path = dir.posix() + "/cover.png";
+  WritePng(path, 8, 8, 1, 0, 0);
+  CPaintManagerUI::SetResourcePath(dir.windows().c_str());
+  auto window = [](CPaintManagerUI& pm) {
+    CDialogBuilder builder;
+    pm.AttachDialog(builder.Create(u"<Window size='20,20'><Control bkimage='cover.png'/></Window>",
+                                   nullptr, nullptr, &pm));
+  };
+  CPaintManagerUI first, second, third;
+  window(first);
+  window(second);
+  EXPECT_EQ(Pixel(first.Render(20, 20), 10, 10), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(second.Render(20, 20), 10, 10), 0xFFFF0000u);
+
+  // Rewritten in place with a picture of the same size, a second later.
+  const auto written = std::filesystem::last_write_time(path);
+  WritePng(path, 8, 8, 0, 0, 1);
+  std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+  window(third);
+  EXPECT_EQ(Pixel(third.Render(20, 20), 10, 10), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(first.Render(20, 20), 10, 10), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(second.Render(20, 20), 10, 10), 0xFF0000FFu);
   CPaintManagerUI::SetResourcePath(u"");
 }
 

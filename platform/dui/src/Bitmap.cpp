@@ -1,6 +1,11 @@
 #include "Bitmap.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+
+#include <deque>
+#include <map>
+#include <mutex>
 
 namespace DuiLib::bitmap {
 namespace {
@@ -11,6 +16,38 @@ struct BitmapObject {
   uint32_t magic = kMagic;
   cairo_surface_t* surface = nullptr;
 };
+
+// Decoded pictures by file, kept while the file stays the same: a window
+// that opens again, and a picture that several windows show, are decoded
+// once. The pictures kept take a bounded number of bytes, the oldest going
+// first; nobody changes a decoded picture's pixels.
+struct Decoded {
+  struct timespec modified {};
+  off_t size = 0;
+  ino_t inode = 0;
+  cairo_surface_t* surface = nullptr;
+  size_t bytes = 0;
+};
+
+constexpr size_t kDecodedBudget = 4u << 20;
+
+std::mutex g_decodedLock;
+std::map<std::string, Decoded> g_decoded;
+std::deque<std::string> g_decodedOrder;  // oldest first
+size_t g_decodedBytes = 0;
+
+bool SameFile(const Decoded& kept, const struct stat& st) {
+  return kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec &&
+         kept.size == st.st_size && kept.inode == st.st_ino;
+}
+
+void Forget(std::map<std::string, Decoded>::iterator it) {
+  g_decodedBytes -= it->second.bytes;
+  cairo_surface_destroy(it->second.surface);
+  g_decoded.erase(it);
+}
+
+cairo_surface_t* Decode(const std::string& posixPath);
 
 }  // namespace
 
@@ -36,6 +73,43 @@ void Delete(HBITMAP handle) {
 }
 
 cairo_surface_t* LoadFile(const std::string& posixPath) {
+  struct stat st {};
+  if (stat(posixPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Decode(posixPath);
+  {
+    std::lock_guard<std::mutex> lock(g_decodedLock);
+    auto it = g_decoded.find(posixPath);
+    if (it != g_decoded.end()) {
+      if (SameFile(it->second, st)) return cairo_surface_reference(it->second.surface);
+      Forget(it);
+    }
+  }
+  cairo_surface_t* surface = Decode(posixPath);
+  if (!surface) return nullptr;
+  size_t bytes = static_cast<size_t>(cairo_image_surface_get_stride(surface)) *
+                 cairo_image_surface_get_height(surface);
+  if (bytes > kDecodedBudget / 4) return surface;
+  std::lock_guard<std::mutex> lock(g_decodedLock);
+  if (g_decoded.count(posixPath)) return surface;  // another thread was quicker
+  while (g_decodedBytes + bytes > kDecodedBudget && !g_decodedOrder.empty()) {
+    auto oldest = g_decoded.find(g_decodedOrder.front());
+    g_decodedOrder.pop_front();
+    if (oldest != g_decoded.end()) Forget(oldest);
+  }
+  Decoded kept;
+  kept.modified = st.st_mtim;
+  kept.size = st.st_size;
+  kept.inode = st.st_ino;
+  kept.surface = cairo_surface_reference(surface);
+  kept.bytes = bytes;
+  g_decoded[posixPath] = kept;
+  g_decodedOrder.push_back(posixPath);
+  g_decodedBytes += bytes;
+  return surface;
+}
+
+namespace {
+
+cairo_surface_t* Decode(const std::string& posixPath) {
   GError* error = nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(posixPath.c_str(), &error);
   if (!pixbuf) {
@@ -66,5 +140,7 @@ cairo_surface_t* LoadFile(const std::string& posixPath) {
   g_object_unref(pixbuf);
   return surface;
 }
+
+}  // namespace
 
 }  // namespace DuiLib::bitmap

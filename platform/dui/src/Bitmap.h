@@ -16,7 +16,9 @@ cairo_surface_t* Surface(HBITMAP handle);
 void Delete(HBITMAP handle);
 
 // Loads a PNG, JPEG or any other format that gdk-pixbuf reads into a
-// premultiplied ARGB image; null when the file cannot be read.
+// premultiplied ARGB image; null when the file cannot be read. A file read
+// before and unchanged since gives the picture decoded then, which nobody
+// may change.
 cairo_surface_t* LoadFile(const std::string& posixPath);
 
 }  // namespace DuiLib::bitmap

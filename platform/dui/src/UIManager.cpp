@@ -231,10 +231,18 @@ const TImageInfo* CPaintManagerUI::GetImageEx(LPCTSTR bitmap, LPCTSTR type, DWOR
     }
   }
   if (const TImageInfo* info = GetImage(bitmap)) return info;
-  return AddImage(bitmap, type, mask);
+  // Asked for by a paint, which draws it now: no need to paint again.
+  return LoadImageFile(bitmap, type, mask, false);
 }
 
 const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD mask, bool bShared) {
+  const TImageInfo* info = LoadImageFile(bitmap, type, mask, bShared);
+  if (info) Invalidate();
+  return info;
+}
+
+const TImageInfo* CPaintManagerUI::LoadImageFile(LPCTSTR bitmap, LPCTSTR type, DWORD mask,
+                                                 bool bShared) {
   CDuiString name(bitmap);
   if (name.IsEmpty()) return nullptr;
   CDuiString path = IsAbsolute(name) ? name : PicturePath() + name;
@@ -245,7 +253,7 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
   int height = cairo_image_surface_get_height(surface);
   HBITMAP handle = bitmap::FromSurface(surface);
   cairo_surface_destroy(surface);
-  const TImageInfo* info = AddImage(bitmap, handle, width, height, true, bShared);
+  const TImageInfo* info = StoreImage(bitmap, handle, width, height, true, bShared);
   if (info) {
     const_cast<TImageInfo*>(info)->sResType = type ? type : u"";
     const_cast<TImageInfo*>(info)->dwMask = mask;
@@ -256,6 +264,13 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, LPCTSTR type, DWORD 
 
 const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, HBITMAP hBitmap, int iWidth, int iHeight,
                                             bool bAlpha, bool bShared) {
+  const TImageInfo* info = StoreImage(bitmap, hBitmap, iWidth, iHeight, bAlpha, bShared);
+  if (info) Invalidate();
+  return info;
+}
+
+const TImageInfo* CPaintManagerUI::StoreImage(LPCTSTR bitmap, HBITMAP hBitmap, int iWidth,
+                                              int iHeight, bool bAlpha, bool bShared) {
   if (!bitmap || !*bitmap || !bitmap::Surface(hBitmap)) return nullptr;
   auto& table = bShared ? Shared().sharedImages : m_images;
   if (table.count(bitmap)) {
@@ -270,7 +285,6 @@ const TImageInfo* CPaintManagerUI::AddImage(LPCTSTR bitmap, HBITMAP hBitmap, int
   info->bAlpha = bAlpha;
   const TImageInfo* result = info.get();
   table[bitmap] = std::move(info);
-  Invalidate();
   return result;
 }
 

@@ -19,11 +19,11 @@
 #include <memory>
 #include <thread>
 
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include "Presenter.h"
 #include "UiThread.h"
+#include "X11FrameSender.h"
 #include "dui/UIManager.h"
 #include "dui/UIPresenter.h"
 #include "winapi/text.h"
@@ -41,6 +41,9 @@ struct Mirror {
   unsigned long cursor = 0;  // None: the default pointer
   XIC input = nullptr;       // the input method's context (Chinese input)
   SIZE shaped{0, 0};         // the size the window's rounded shape was cut for
+  // The request that sent the last frame of the whole window: exposures the
+  // display reported before it are drawn over already.
+  unsigned long wholeFrameRequest = 0;
 };
 
 // XEmbed messages of the embedder's side.
@@ -73,14 +76,18 @@ constexpr unsigned char kSetInputFocusRequest = 42;
 
 int IgnoreFocusErrors(Display* display, XErrorEvent* error) {
   if (display == g_presenterDisplay &&
-      (error->request_code == kSetInputFocusRequest || error->request_code == kGetPropertyRequest))
+      (error->request_code == kSetInputFocusRequest || error->request_code == kGetPropertyRequest ||
+       TakeSharedMemoryError(*error)))
     return 0;
   return g_previousErrorHandler ? g_previousErrorHandler(display, error) : 0;
 }
 
 class X11Presenter : public winapi::WindowPresenter {
  public:
-  explicit X11Presenter(Display* display) : display_(display), thread_(std::this_thread::get_id()) {
+  explicit X11Presenter(Display* display)
+      : display_(display),
+        thread_(std::this_thread::get_id()),
+        frames_(std::make_unique<X11FrameSender>(display)) {
     wmProtocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     takeFocus_ = XInternAtom(display_, "WM_TAKE_FOCUS", False);
@@ -117,6 +124,7 @@ class X11Presenter : public winapi::WindowPresenter {
       XDestroyWindow(display_, mirror.window);
     }
     XDestroyWindow(display_, clipboardWindow_);
+    frames_.reset();
     if (inputMethod_) XCloseIM(inputMethod_);
     XFreeCursor(display_, handCursor_);
     XFreeCursor(display_, textCursor_);
@@ -261,6 +269,7 @@ class X11Presenter : public winapi::WindowPresenter {
     if (xFocus_ == it->second.window) xFocus_ = 0;
     if (wantFocus_ == hwnd) wantFocus_ = nullptr;
     if (it->second.input) XDestroyIC(it->second.input);
+    frames_->Forget(it->second.window);
     XDestroyWindow(display_, it->second.window);
     mirrors_.erase(it);
     if (dragging_ == hwnd) dragging_ = nullptr;
@@ -333,29 +342,19 @@ class X11Presenter : public winapi::WindowPresenter {
     Mirror* mirror = Find(hwnd);
     if (!mirror || !mirror->shown || !frame) return;
     RECT area = painted;
-    if (!mirror->mapped) {
-      Map(hwnd, *mirror);
-      area = RECT{0, 0, mirror->width, mirror->height};  // a window's first frame goes whole
-    }
+    const bool first = !mirror->mapped;
+    if (first) area = RECT{0, 0, mirror->width, mirror->height};  // the first frame goes whole
     if (area.right <= area.left || area.bottom <= area.top) return;
     CPaintManagerUI* manager = CPaintManagerUI::FromWindow(hwnd);
     if (manager && manager->GetRoundCorner().cx > 0) CutRoundCorners(*mirror, manager->GetRoundCorner().cx);
-    cairo_surface_t* target =
-        cairo_xlib_surface_create(display_, mirror->window, DefaultVisual(display_, DefaultScreen(display_)),
-                                  mirror->width, mirror->height);
-    cairo_t* cr = cairo_create(target);
-    // Only the part painted again goes to the display.
-    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_surface(cr, frame, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
-    // A round trip: the frame is on the screen when this returns.
-    XSync(display_, False);
+    frames_->Compose(mirror->window, mirror->width, mirror->height, frame, area);
+    // The window goes on the screen in the same flush as its first frame.
+    if (first) XMapRaised(display_, mirror->window);
+    if (area.left <= 0 && area.top <= 0 && area.right >= mirror->width &&
+        area.bottom >= mirror->height)
+      mirror->wholeFrameRequest = NextRequest(display_);
+    frames_->Send(mirror->window, mirror->width, mirror->height, frame, area);
+    if (first) Mapped(hwnd, *mirror);
   }
 
   // Another client's windows inside ours (a plug not embedded yet) must
@@ -461,10 +460,15 @@ class X11Presenter : public winapi::WindowPresenter {
     return it == mirrors_.end() ? nullptr : &it->second;
   }
 
-  // Puts a shown window on the screen with its first frame.
+  // Puts a shown window on the screen.
   void Map(HWND hwnd, Mirror& mirror) {
-    mirror.mapped = true;
     XMapRaised(display_, mirror.window);
+    Mapped(hwnd, mirror);
+  }
+
+  // What follows a window's map request.
+  void Mapped(HWND hwnd, Mirror& mirror) {
+    mirror.mapped = true;
     KeepTopmostAbove(hwnd);
     // Without a window manager the window is on the screen at once; with
     // one, once the manager has mapped it (MapNotify).
@@ -648,9 +652,16 @@ class X11Presenter : public winapi::WindowPresenter {
   void Handle(HWND hwnd, const XEvent& event) {
     bool enabled = IsWindowEnabled(hwnd);
     switch (event.type) {
-      case Expose:
-        if (event.xexpose.count == 0) InvalidateRect(hwnd, nullptr, FALSE);
+      case Expose: {
+        // A window is mapped with its first frame, and exposed before the
+        // frame arrives: that exposure needs no second paint.
+        Mirror* mirror = Find(hwnd);
+        if (mirror && event.xany.serial < mirror->wholeFrameRequest) break;
+        RECT exposed{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                     event.xexpose.y + event.xexpose.height};
+        InvalidateRect(hwnd, &exposed, FALSE);
         break;
+      }
       case ButtonPress:
       case ButtonRelease: {
         if (event.type == ButtonPress) lastUserTime_ = event.xbutton.time;
@@ -880,6 +891,7 @@ class X11Presenter : public winapi::WindowPresenter {
   std::map<HWND, Mirror> mirrors_;
   std::map<Window, HWND> windows_;
   std::map<HWND, Embedded> embedded_;  // by child window
+  std::unique_ptr<X11FrameSender> frames_;
   HWND dragging_ = nullptr;
   POINT dragOrigin_{0, 0};
 };

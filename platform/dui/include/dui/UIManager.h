@@ -172,6 +172,11 @@ class CPaintManagerUI {
   void PaintNow();
   // The folder that relative picture names are found in.
   CDuiString PicturePath() const;
+  // Reads a picture file into the table; nothing is painted again for it
+  // (AddImage does that).
+  const TImageInfo* LoadImageFile(LPCTSTR bitmap, LPCTSTR type, DWORD mask, bool bShared);
+  const TImageInfo* StoreImage(LPCTSTR bitmap, HBITMAP hBitmap, int iWidth, int iHeight,
+                               bool bAlpha, bool bShared);
   // Lays the tree out at the size when something changed; the first layout
   // sends "windowinit".
   void LayoutIfNeeded(int cx, int cy);
