@@ -257,13 +257,15 @@ def engine_rounds(rows, mib, rounds, program_bin):
     for line in result.stdout.splitlines():
         if not line.startswith("round "):
             continue
-        engine = re.search(r"engine, 10 ms polling ([\d.]+) s \(cpu ([\d.]+) s\)", line)
-        curl = re.search(r"curl alone ([\d.]+) s \(cpu ([\d.]+) s\)", line)
+        # An older build's engine_bench prints no CPU times.
+        engine = re.search(r"engine, 10 ms polling ([\d.]+) s(?: \(cpu ([\d.]+) s\))?", line)
+        curl = re.search(r"curl alone ([\d.]+) s(?: \(cpu ([\d.]+) s\))?", line)
         if engine and curl:
             rows["download"].ours.append(mib / float(engine.group(1)))
             rows["download"].peer.append(mib / float(curl.group(1)))
-            rows["download"].cpu_ours.append(float(engine.group(2)) * 1024 / mib)
-            rows["download"].cpu_peer.append(float(curl.group(2)) * 1024 / mib)
+            if engine.group(2) and curl.group(2):
+                rows["download"].cpu_ours.append(float(engine.group(2)) * 1024 / mib)
+                rows["download"].cpu_peer.append(float(curl.group(2)) * 1024 / mib)
     if not rows["download"].ours:
         print(result.stdout, result.stderr, file=sys.stderr)
 
