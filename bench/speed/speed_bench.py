@@ -439,6 +439,7 @@ def main():
         sys.exit("needs an X display: run under scripts/xvfb-run.sh")
     skip = set(filter(None, args.skip.split(",")))
     e2e.DIST_DIR = os.path.join(args.program_build, "dist")
+    e2e.paths.DIST_DIR = e2e.DIST_DIR  # where the program folders are copied from
     rows = make_rows()
     screen = bb.Screen()
     loads = ["at start " + load_line()]
