@@ -6,7 +6,7 @@
 
 namespace cef_layer {
 
-// The module if it is loaded; never loads it.
+// The module if it is in the process already; never loads it.
 const WebKitModule* LoadedModule();
 // Loads the module from the layer's folder on the first call. Null when it
 // is missing or not this build's (said once on standard error).
