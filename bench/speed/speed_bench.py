@@ -257,13 +257,15 @@ def engine_rounds(rows, mib, rounds, program_bin):
     for line in result.stdout.splitlines():
         if not line.startswith("round "):
             continue
-        engine = re.search(r"engine, 10 ms polling ([\d.]+) s \(cpu ([\d.]+) s\)", line)
-        curl = re.search(r"curl alone ([\d.]+) s \(cpu ([\d.]+) s\)", line)
+        # An older build's engine_bench prints no CPU times.
+        engine = re.search(r"engine, 10 ms polling ([\d.]+) s(?: \(cpu ([\d.]+) s\))?", line)
+        curl = re.search(r"curl alone ([\d.]+) s(?: \(cpu ([\d.]+) s\))?", line)
         if engine and curl:
             rows["download"].ours.append(mib / float(engine.group(1)))
             rows["download"].peer.append(mib / float(curl.group(1)))
-            rows["download"].cpu_ours.append(float(engine.group(2)) * 1024 / mib)
-            rows["download"].cpu_peer.append(float(curl.group(2)) * 1024 / mib)
+            if engine.group(2) and curl.group(2):
+                rows["download"].cpu_ours.append(float(engine.group(2)) * 1024 / mib)
+                rows["download"].cpu_peer.append(float(curl.group(2)) * 1024 / mib)
     if not rows["download"].ours:
         print(result.stdout, result.stderr, file=sys.stderr)
 
@@ -429,8 +431,9 @@ def main():
                         help="the build whose program folder and engine are measured (another "
                              "build's, to measure it against the same yardsticks)")
     parser.add_argument("--skip", default="",
-                        help="comma-separated parts to leave out: client,engine,book, or "
-                             "completion (the client rounds' 1 GiB download end)")
+                        help="comma-separated parts to leave out: client,engine,book, "
+                             "completion (the client rounds' 1 GiB download end), or downloads "
+                             "(every download round of the client: start and sign-in only)")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("needs an X display: run under scripts/xvfb-run.sh")
@@ -442,7 +445,13 @@ def main():
     busy0 = machine_busy()
     work = tempfile.mkdtemp(prefix="velquin-speed-bench-")
     try:
-        if "client" not in skip:
+        if "client" not in skip and "downloads" in skip:
+            with e2e.DemoServer("--quiet", "--book-recorder", "none", work=work):
+                for r in range(1, args.rounds + 1):
+                    print("round %d of %d: %s" % (r, args.rounds, load_line()), flush=True)
+                    attempt(round_start, rows)
+            loads.append("after the client rounds " + load_line())
+        elif "client" not in skip:
             print("Making the packages ...", flush=True)
             packages = os.path.join(work, "packages")
             os.makedirs(packages)

@@ -29,9 +29,11 @@ enable-dht=false
 enable-dht6=false
 enable-peer-exchange=false
 bt-enable-lpd=false
-# Throughput: writes gathered in memory, the file's space taken in one
-# step, and large packages fetched over four connections.
-disk-cache=64M
+# Throughput: every block goes straight to the file (the system's page cache
+# gathers the writes; a cache of aria2's own only copies each block once more),
+# the file's space taken in one step, and large packages fetched over four
+# connections.
+disk-cache=0
 file-allocation=falloc
 max-connection-per-server=4
 split=4
