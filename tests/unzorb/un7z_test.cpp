@@ -258,3 +258,24 @@ TEST_F(Un7zTest, BothProgramFolderLibrariesExportUn7z) {
     dlclose(handle);
   }
 }
+
+TEST_F(Un7zTest, WithoutItsArchiveModuleNothingIsUnpackedAndItSaysSo) {
+  WriteFile(staging / "page.html", "page");
+  fs::path archive = Pack("book.7z", {"page.html"});
+  // The library alone in a folder: it looks for its module beside itself,
+  // and only there.
+  fs::path alone = root / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(fs::path(VELQUIN_DIST_DIR) / "libUnzorb1.so", alone / "libUnzorb1.so");
+  void* handle = dlopen((alone / "libUnzorb1.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto un7z = reinterpret_cast<int (*)(const WCHAR*, const WCHAR*)>(dlsym(handle, "Un7z"));
+  ASSERT_NE(un7z, nullptr);
+  testing::internal::CaptureStderr();
+  const int result = un7z(winapi::WindowsPath(archive.string()).c_str(),
+                          winapi::WindowsPath(destination.string()).c_str());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, UN7Z_CANNOT_OPEN);
+  EXPECT_NE(said.find("cannot load the archive module"), std::string::npos) << said;
+  EXPECT_EQ(ListTree(destination), std::vector<std::string>{});
+}

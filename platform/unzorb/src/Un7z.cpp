@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "SevenZipExtractor.h"
+#include "ArchiveModule.h"
 #include "winapi/paths.h"
 
 namespace {
@@ -21,5 +21,7 @@ int Un7z(const WCHAR* archivePath, const WCHAR* destFolder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return UN7Z_NO_FOLDER;
-  return unzorb::ExtractSevenZip(archive, folder);
+  unzorb::ExtractFunction extract = unzorb::ArchiveModuleExtract();
+  // Without its module the library cannot open any archive.
+  return extract ? extract(archive.c_str(), folder.c_str()) : UN7Z_CANNOT_OPEN;
 }
