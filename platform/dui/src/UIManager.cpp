@@ -566,11 +566,16 @@ bool CPaintManagerUI::SaveToPng(LPCTSTR pstrPath) {
 
 void CPaintManagerUI::PaintNow() {
   SIZE size = CurrentSize();
+  // The listeners of the first layout may paint the window themselves
+  // (UpdateWindow); what they showed is not painted a second time.
+  const unsigned long framesBefore = m_framesPainted;
+  LayoutIfNeeded(size.cx, size.cy);
   // What changed is painted and shown again, not the whole window: a
   // progress bar's step or a button's hover state is a small part of it.
   RECT area{0, 0, size.cx, size.cy};
-  bridge::UpdateArea(m_hWndPaint, area);
+  if (!bridge::UpdateArea(m_hWndPaint, area) && m_framesPainted != framesBefore) return;
   cairo_surface_t* surface = Render(size.cx, size.cy, &area);
+  ++m_framesPainted;
   bridge::PaintDone(m_hWndPaint, surface, area);
 }
 

@@ -35,9 +35,11 @@ void FocusWindow(HWND hWnd) {
   if (hWnd && GetFocus() != hWnd) SetFocus(hWnd);
 }
 
-void UpdateArea(HWND hWnd, RECT& area) {
+bool UpdateArea(HWND hWnd, RECT& area) {
   RECT update{};
-  if (hWnd && GetUpdateRect(hWnd, &update, FALSE)) area = update;
+  if (!hWnd || !GetUpdateRect(hWnd, &update, FALSE)) return false;
+  area = update;
+  return true;
 }
 
 void PaintDone(HWND hWnd, cairo_surface_t* surface, const RECT& painted) {

@@ -17,9 +17,9 @@ bool ClientSize(HWND hWnd, SIZE& size);
 void CaptureMouse(HWND hWnd);
 void ReleaseMouse(HWND hWnd);
 void FocusWindow(HWND hWnd);
-// The part of the client area that waits to be painted again; `area` stays
-// as it is when nothing does.
-void UpdateArea(HWND hWnd, RECT& area);
+// The part of the client area that waits to be painted again; false, with
+// `area` as it was, when nothing does.
+bool UpdateArea(HWND hWnd, RECT& area);
 // Validates the window's client area after it has been painted and shows the
 // painted part of the image on the display when a presenter runs.
 void PaintDone(HWND hWnd, cairo_surface_t* surface, const RECT& painted);

@@ -193,6 +193,7 @@ class CPaintManagerUI {
   bool m_bMouseCapture = false;
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
+  unsigned long m_framesPainted = 0;
   SIZE m_szInitWindowSize{0, 0};
   SIZE m_szClient{0, 0};
   SIZE m_szRoundCorner{0, 0};
