@@ -36,6 +36,18 @@ std::map<std::string, Decoded> g_decoded;
 std::deque<std::string> g_decodedOrder;  // oldest first
 size_t g_decodedBytes = 0;
 
+// The kept pictures go when the process ends, before any leak check, so that
+// what is still held then is what someone else forgot.
+struct ReleaseDecodedAtExit {
+  ~ReleaseDecodedAtExit() {
+    std::lock_guard<std::mutex> lock(g_decodedLock);
+    for (auto& entry : g_decoded) cairo_surface_destroy(entry.second.surface);
+    g_decoded.clear();
+    g_decodedOrder.clear();
+    g_decodedBytes = 0;
+  }
+} g_releaseDecodedAtExit;
+
 bool SameFile(const Decoded& kept, const struct stat& st) {
   return kept.modified.tv_sec == st.st_mtim.tv_sec && kept.modified.tv_nsec == st.st_mtim.tv_nsec &&
          kept.size == st.st_size && kept.inode == st.st_ino;
