@@ -192,9 +192,6 @@ class PushThread {
 
   void Run() {
     int attempts = 0;
-    // The pause before the first attempt is taken here rather than in Start,
-    // which runs on the UI thread between the sign-in and the main window.
-    if (WaitForSingleObject(run_->stopEvent, kRunCheckMs) == WAIT_OBJECT_0) return;
     if (!RunGoesOn(*run_)) return;
     for (;;) {
       if (!connected_) {
@@ -297,6 +294,7 @@ SocketClient::~SocketClient() { StopCurrentRun(); }
 
 void SocketClient::Start(const char* host, int port) {
   StopCurrentRun();
+  Sleep(kRunCheckMs);
 
   auto run = std::make_shared<PushRun>();
   run->relay = CreateRelay(ownerWindow);
