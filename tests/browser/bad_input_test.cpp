@@ -151,7 +151,10 @@ long WebProcessMiB() {
 
 // Each page holds 16 MB; 35 pages kept alive would add over 500 MB.
 TEST_F(BadInputTest, PagesLoadedOneAfterAnotherDoNotPileUpInTheWebProcess) {
+  // Each load waits for the page before it: WebKit can lose a navigation
+  // given while a new view's first one is still starting its web process.
   Open(pages_.Url("heavy.html?0"));
+  ASSERT_TRUE(PumpUntil([&] { return host_.BrowserTitle() == u"heavy:?0"; }));
   long early = 0;
   for (int i = 1; i <= 40; ++i) {
     if (i == 5) early = WebProcessMiB();
@@ -160,10 +163,19 @@ TEST_F(BadInputTest, PagesLoadedOneAfterAnotherDoNotPileUpInTheWebProcess) {
     ASSERT_TRUE(
         PumpUntil([&] { return host_.BrowserTitle() == u"heavy:" + winapi::FromUtf8(query); }));
   }
-  // The web process frees old pages when its collector runs, which on a busy
-  // machine may come well after the last load: kept pages never go.
-  EXPECT_TRUE(PumpUntil([&] { return WebProcessMiB() - early < 200; }))
-      << WebProcessMiB() << " MiB from " << early << " MiB";
+  // Old pages go when the web process's collector runs, and it runs when a
+  // page allocates: the last page makes garbage until they are gone. Pages
+  // that are kept never go, however much garbage is made.
+  auto giveUp = std::chrono::steady_clock::now() + testsupport::kHangGuard;
+  for (int round = 1;
+       WebProcessMiB() - early >= 200 && std::chrono::steady_clock::now() < giveUp; ++round) {
+    std::string title = "garbage:" + std::to_string(round);
+    RunAndReadTitle(host_, browser_,
+                    "for (let k = 0; k < 4; ++k) new Float64Array(2 * 1024 * 1024).fill(k);"
+                    "document.title = '" + title + "';",
+                    winapi::FromUtf8(title));
+  }
+  EXPECT_LT(WebProcessMiB() - early, 200) << WebProcessMiB() << " MiB from " << early << " MiB";
 }
 
 }  // namespace
