@@ -296,11 +296,14 @@ class BareBookView:
         self.process.wait(30)
 
 
-def book_rounds(screen, rows, rounds, work):
+def book_rounds(screen, rows, rounds, work, program_build):
     """The client caches book 1 with the server up, the server is stopped,
     and the book is opened in turn by the client and by the bare view, each
-    timed to the page of its own first, settled opening."""
-    server = e2e.DemoServer("--quiet", "--package-rate", "0")
+    timed to the page of its own first, settled opening. The measured
+    build's own recorder makes the package: the server's default is the one
+    in <checkout>/build, which another build folder need not have."""
+    recorder = os.path.join(program_build, "bin", "book-recorder")
+    server = e2e.DemoServer("--quiet", "--package-rate", "0", "--book-recorder", recorder)
     session = None
     bare = None
     try:
@@ -477,7 +480,7 @@ def main():
             loads.append("after the download rounds " + load_line())
         if "book" not in skip:
             print("Book opening rounds ...", flush=True)
-            attempt(book_rounds, screen, rows, args.rounds, work)
+            attempt(book_rounds, screen, rows, args.rounds, work, args.program_build)
             loads.append("after the book rounds " + load_line())
     finally:
         shutil.rmtree(work, ignore_errors=True)

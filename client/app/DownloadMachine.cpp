@@ -36,8 +36,10 @@ const Row kRows[] = {
     // A resume pauses the others before it sets its own view.
     {E::WaitingClicked, S::Paused,
      {S::Downloading, C::Resume, kPauseOthersFirst | kShowResumed | kArmPoll}},
-    {E::PollReadComplete, S::Downloading, {S::Downloaded, C::None, kStartUnpack | kStopPoll}},
-    {E::PollMetDownloaded, S::Downloaded, {S::Downloaded, C::None, kStartUnpack | kStopPoll}},
+    // A finished package waits its turn in the unpack line; the poll goes on
+    // while other items download.
+    {E::PollReadComplete, S::Downloading, {S::Downloaded, C::None, kStartUnpack}},
+    {E::PollMetDownloaded, S::Downloaded, {S::Downloaded, C::None, kStartUnpack}},
     {E::UnpackDone, S::Downloaded,
      {S::Unpacked, C::None, kShowState | kRecordVersion | kSaveList}},
     // A package that did not unpack is fetched again from the download button.

@@ -125,8 +125,18 @@ class MainUi : public DuiLib::WindowImplBase {
   void AssertUiThread() const;
   // The engine behind the state machine's interface; null before WM_CREATE.
   DownloadEngine* Engine() { return downloadEngine.get(); }
+  // The item waits in the unpack line; the line moves on while no unpack
+  // is at work.
   void StartUnpack(const DuiLib::CDuiString& item);
   void StartWaitingUnpack();
+  // Starts the item's unpack, or settles an item that cannot be unpacked;
+  // false when no thread could be made.
+  bool BeginUnpack(const DuiLib::CDuiString& item);
+  // An item is Downloading or Downloaded.
+  bool HasBusyItem() const;
+  // An item needs the progress poll: it is Downloading, or Downloaded while
+  // no unpack is at work (its unpack waits for a thread).
+  bool PollHasWork() const;
   // The item's new state and slot, saved; then the package goes. The views
   // and the toast only while the window is shown.
   void RecordUnpack(const UnpackJob& job, bool windowShown);

@@ -192,7 +192,6 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
     if (!statusPoller) statusPoller = std::make_unique<StatusPoller>();
     std::vector<StatusPoller::Answer> answers = statusPoller->TakeAnswers();
     std::vector<StatusPoller::Download> next;
-    bool unpackStarted = false;
     for (auto& [item, state] : itemStates) {
       if (state != ItemState::Downloading && state != ItemState::Downloaded) continue;
       DownloadRecord& record = downloads[item];
@@ -203,22 +202,21 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
         });
         if (answer != answers.end()) reading = &answer->state;
       }
-      const bool downloading = state == ItemState::Downloading;
       PollResult poll = PollItem(state, record, reading);
       if (poll.percent >= 0) {
         if (auto* progress = static_cast<CProgressUI*>(ItemControlAt(item, kProgressBar)))
           progress->SetValue(poll.percent);
       }
-      const bool unpacks = (poll.transition.effects & kStartUnpack) != 0;
-      unpackStarted = unpackStarted || unpacks;
       // Most polls leave the item as it is.
       if (poll.transition.to != state || poll.transition.engine != EngineCall::None ||
           poll.transition.effects != 0)
         ApplyTransition(item, poll.transition);
-      if (downloading && !unpacks) next.push_back({item, record.gid});
+      if (state == ItemState::Downloading) next.push_back({item, record.gid});
     }
-    // A started unpack has stopped the poll.
-    if (!unpackStarted) statusPoller->Ask(next);
+    statusPoller->Ask(next);
+    // Only finished downloads left, waiting for the unpack at work: the poll
+    // rests until that unpack is handed over.
+    if (!PollHasWork()) KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
   } else if (timerId == TIMER_WAITING_BLINK) {
     blinkPhase = blinkPhase == 0 ? 1 : 0;
     for (auto& [item, state] : itemStates) {
@@ -229,6 +227,22 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
     }
   }
   return 0;
+}
+
+bool MainUi::HasBusyItem() const {
+  for (const auto& [item, state] : itemStates) {
+    if (state == ItemState::Downloading || state == ItemState::Downloaded) return true;
+  }
+  return false;
+}
+
+bool MainUi::PollHasWork() const {
+  for (const auto& [item, state] : itemStates) {
+    // A finished download needs the poll only while it waits for a thread.
+    if (state == ItemState::Downloading || (state == ItemState::Downloaded && !unpacks.Busy()))
+      return true;
+  }
+  return false;
 }
 
 void MainUi::AssertUiThread() const {

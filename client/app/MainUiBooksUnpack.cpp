@@ -12,27 +12,9 @@
 using DuiLib::CDuiString;
 
 void MainUi::StartUnpack(const CDuiString& item) {
-  KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
-  if (unpacks.Busy()) {
-    unpacks.Wait(item);
-    return;
-  }
-  auto job = std::make_unique<UnpackJob>();
-  if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) {
-    // A path too long for the file calls: the package cannot be unpacked
-    // here, and the item must not wait for ever; it is fetched anew.
-    ApplyTransition(item, NextTransition(ItemEvent::UnpackFailed, itemStates[item]));
-    StartWaitingUnpack();
-    return;
-  }
-  if (!job->archivePath.IsEmpty() && !FileExists(job->archivePath)) {
-    // The package is gone (an earlier run lost it): the book is fetched anew.
-    ApplyTransition(item, NextTransition(ItemEvent::PackageMissing, itemStates[item]));
-    StartWaitingUnpack();
-    return;
-  }
-  job->notify = m_hWnd;
-  unpacks.Start(std::move(job));
+  // The item waits its turn; with no unpack at work its turn is now.
+  unpacks.Wait(item);
+  StartWaitingUnpack();
 }
 
 void MainUi::StartWaitingUnpack() {
@@ -40,19 +22,38 @@ void MainUi::StartWaitingUnpack() {
     std::optional<CDuiString> item = unpacks.TakeWaiting();
     if (!item) return;
     auto state = itemStates.find(*item);
-    if (state != itemStates.end() && state->second == ItemState::Downloaded) StartUnpack(*item);
+    if (state == itemStates.end() || state->second != ItemState::Downloaded) continue;
+    if (!BeginUnpack(*item)) {
+      // No thread could be made: the item waits first in line, its package
+      // kept, and the poll tries again.
+      SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
+      return;
+    }
   }
 }
 
-void MainUi::OnUnpackFinished() {
-  std::unique_ptr<UnpackJob> job = unpacks.Finish();
-  if (!job) return;
-  if (!job->unpacked) {
-    unpacks.WaitFirst(job->item);  // another unpack was working: try again
-  } else {
-    RecordUnpack(*job, true);
+bool MainUi::BeginUnpack(const CDuiString& item) {
+  auto job = std::make_unique<UnpackJob>();
+  if (!MakeUnpackJob(GetExeDir(0), item, downloads[item].path, *job)) {
+    // A path too long for the file calls: the package cannot be unpacked
+    // here, and the item must not wait for ever; it is fetched anew.
+    ApplyTransition(item, NextTransition(ItemEvent::UnpackFailed, itemStates[item]));
+    return true;
   }
+  if (!job->archivePath.IsEmpty() && !FileExists(job->archivePath)) {
+    // The package is gone (an earlier run lost it): the book is fetched anew.
+    ApplyTransition(item, NextTransition(ItemEvent::PackageMissing, itemStates[item]));
+    return true;
+  }
+  job->notify = m_hWnd;
+  return unpacks.Start(std::move(job));
+}
+
+void MainUi::OnUnpackFinished() {
+  if (std::unique_ptr<UnpackJob> job = unpacks.Finish()) RecordUnpack(*job, true);
   StartWaitingUnpack();
+  // The poll rests while only finished downloads wait for an unpack.
+  if (HasBusyItem()) SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
 }
 
 void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {

@@ -2,26 +2,41 @@
 
 #include <windows.h>
 
+namespace {
+
+void ReportDeletion(bool deleted) { OutputDebugStringW(deleted ? u"删除成功\n" : u"删除失败\n"); }
+
+}  // namespace
+
+DWORD WINAPI PackageRemover::DeletePackage(LPVOID removal) {
+  ReportDeletion(DeleteFileW(static_cast<Removal*>(removal)->path));
+  return 0;
+}
+
 void PackageRemover::Remove(const DuiLib::CDuiString& path) {
-  JoinEnded();
+  CloseEnded();
   auto removal = std::make_unique<Removal>();
-  Removal* running = removal.get();
-  running->thread = std::thread([running, path] {
-    OutputDebugStringW(DeleteFileW(path) ? u"删除成功\n" : u"删除失败\n");
-    running->done = true;
-  });
+  removal->path = path;
+  removal->thread = start_(DeletePackage, removal.get());
+  if (!removal->thread) {
+    ReportDeletion(false);
+    return;
+  }
   removals_.push_back(std::move(removal));
 }
 
 void PackageRemover::WaitAll() {
-  for (auto& removal : removals_) removal->thread.join();
+  for (auto& removal : removals_) {
+    WaitForSingleObject(removal->thread, INFINITE);
+    CloseHandle(removal->thread);
+  }
   removals_.clear();
 }
 
-void PackageRemover::JoinEnded() {
+void PackageRemover::CloseEnded() {
   for (auto it = removals_.begin(); it != removals_.end();) {
-    if ((*it)->done) {
-      (*it)->thread.join();
+    if (WaitForSingleObject((*it)->thread, 0) == WAIT_OBJECT_0) {
+      CloseHandle((*it)->thread);
       it = removals_.erase(it);
     } else {
       ++it;

@@ -7,30 +7,33 @@
 
 #include <dui/UIString.h>
 
-#include <atomic>
 #include <list>
 #include <memory>
-#include <thread>
+
+#include "WorkerThreads.h"
 
 class PackageRemover {
  public:
-  PackageRemover() = default;
+  explicit PackageRemover(ThreadStarter start = StartWorkerThread) : start_(start) {}
   PackageRemover(const PackageRemover&) = delete;
   PackageRemover& operator=(const PackageRemover&) = delete;
   ~PackageRemover() { WaitAll(); }
 
-  // Starts deleting the file at path; returns at once.
+  // Starts deleting the file at path; returns at once. Without a thread the
+  // package stays where it is, as after a deletion that failed.
   void Remove(const DuiLib::CDuiString& path);
   // Waits for every removal started.
   void WaitAll();
 
  private:
   struct Removal {
-    std::thread thread;
-    std::atomic<bool> done{false};
+    DuiLib::CDuiString path;
+    HANDLE thread = nullptr;
   };
-  // Joins the removals that have ended.
-  void JoinEnded();
+  static DWORD WINAPI DeletePackage(LPVOID removal);
+  // Closes the removals that have ended.
+  void CloseEnded();
 
+  ThreadStarter start_;
   std::list<std::unique_ptr<Removal>> removals_;
 };

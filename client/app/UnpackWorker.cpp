@@ -7,9 +7,11 @@ using DuiLib::CDuiString;
 UnpackWorker::~UnpackWorker() { Finish(); }
 
 bool UnpackWorker::Start(std::unique_ptr<UnpackJob> job) {
-  if (Busy()) return false;
-  HANDLE thread = CreateThread(nullptr, 0, UnpackBookThread, job.get(), 0, nullptr);
-  if (!thread) return false;
+  HANDLE thread = Busy() ? nullptr : start_(UnpackBookThread, job.get());
+  if (!thread) {
+    WaitFirst(job->item);
+    return false;
+  }
   thread_ = thread;
   job_ = std::move(job);
   return true;
@@ -20,15 +22,22 @@ std::unique_ptr<UnpackJob> UnpackWorker::Finish() {
   WaitForSingleObject(thread_, INFINITE);
   CloseHandle(thread_);
   thread_ = nullptr;
-  return std::move(job_);
+  std::unique_ptr<UnpackJob> job = std::move(job_);
+  if (job->unpacked) return job;
+  WaitFirst(job->item);
+  return nullptr;
 }
 
 void UnpackWorker::Wait(const CDuiString& item) {
-  if (job_ && job_->item == item) return;
+  if (AtWork(item)) return;
   if (std::find(waiting_.begin(), waiting_.end(), item) == waiting_.end()) waiting_.push_back(item);
 }
 
-void UnpackWorker::WaitFirst(const CDuiString& item) { waiting_.push_front(item); }
+void UnpackWorker::WaitFirst(const CDuiString& item) {
+  if (AtWork(item)) return;
+  waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), item), waiting_.end());
+  waiting_.push_front(item);
+}
 
 std::optional<CDuiString> UnpackWorker::TakeWaiting() {
   if (waiting_.empty()) return std::nullopt;

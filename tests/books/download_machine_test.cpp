@@ -77,8 +77,8 @@ TEST(DownloadMachine, EveryEventInEveryState) {
        kShowState | kArmBlink},
       {E::WaitingClicked, S::Paused, S::Downloading, C::Resume,
        kPauseOthersFirst | kShowResumed | kArmPoll},
-      {E::PollReadComplete, S::Downloading, S::Downloaded, C::None, kStartUnpack | kStopPoll},
-      {E::PollMetDownloaded, S::Downloaded, S::Downloaded, C::None, kStartUnpack | kStopPoll},
+      {E::PollReadComplete, S::Downloading, S::Downloaded, C::None, kStartUnpack},
+      {E::PollMetDownloaded, S::Downloaded, S::Downloaded, C::None, kStartUnpack},
       {E::UnpackDone, S::Downloaded, S::Unpacked, C::None,
        kShowState | kRecordVersion | kSaveList},
       {E::UnpackFailed, S::Downloaded, S::NotDownloaded, C::None,
@@ -179,7 +179,7 @@ TEST(DownloadMachine, PollReadsOnlyDownloadingItemsAndUnpacksCompleteOnes) {
   poll = PollItem(S::Downloading, record, &reading);
   EXPECT_EQ(poll.percent, 100);
   EXPECT_EQ(poll.transition.to, S::Downloaded);
-  EXPECT_EQ(poll.transition.effects, kStartUnpack | kStopPoll);
+  EXPECT_EQ(poll.transition.effects, kStartUnpack);
 
   // An unknown download shows 0 % and leaves the record as it was; no
   // reading yet leaves the bar alone.
@@ -197,7 +197,7 @@ TEST(DownloadMachine, PollReadsOnlyDownloadingItemsAndUnpacksCompleteOnes) {
   // left alone.
   poll = PollItem(S::Downloaded, record, &reading);
   EXPECT_EQ(poll.percent, 100);
-  EXPECT_EQ(poll.transition.effects, kStartUnpack | kStopPoll);
+  EXPECT_EQ(poll.transition.effects, kStartUnpack);
   for (int32_t state : {S::NotDownloaded, S::Paused, S::Unpacked, S::Opened}) {
     poll = PollItem(state, record, &reading);
     EXPECT_EQ(poll.percent, -1);

@@ -32,3 +32,15 @@ TEST(PackageRemover, EveryPackageGivenIsGoneWhenItEndsAndNothingElse) {
   for (const std::string& name : names) EXPECT_FALSE(fs::exists(folder.posix() + "/" + name)) << name;
   EXPECT_TRUE(fs::exists(folder.posix() + "/by13.7z"));
 }
+
+// A machine out of threads: the package stays for a later run, as after a
+// deletion that failed, and the UI thread goes on.
+TEST(PackageRemover, WithoutAThreadThePackageStays) {
+  testsupport::TempFolder folder("vq 包 ");
+  std::ofstream(folder.posix() + "/by1.7z") << "package";
+  {
+    PackageRemover remover([](LPTHREAD_START_ROUTINE, LPVOID) -> HANDLE { return nullptr; });
+    remover.Remove(folder.windows(u"by1.7z"));
+  }
+  EXPECT_TRUE(fs::exists(folder.posix() + "/by1.7z"));
+}

@@ -15,6 +15,22 @@
 namespace fs = std::filesystem;
 using DuiLib::CDuiString;
 
+namespace {
+
+// A thread starter of a machine out of threads.
+HANDLE NoThread(LPTHREAD_START_ROUTINE, LPVOID) {
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
+std::vector<CDuiString> TakeLine(UnpackWorker& worker) {
+  std::vector<CDuiString> line;
+  while (std::optional<CDuiString> item = worker.TakeWaiting()) line.push_back(*item);
+  return line;
+}
+
+}  // namespace
+
 TEST(UnpackJobPaths, FromTheItemAndTheDownloadsFileName) {
   UnpackJob job;
   ASSERT_TRUE(
@@ -99,13 +115,36 @@ TEST_F(UnpackThread, AFailedUnpackLeavesNoBookFolder) {
   EXPECT_TRUE(g_unpackIdle);
 }
 
-TEST_F(UnpackThread, ABusyUnpackLeavesTheJobAlone) {
+// A thread that finds another unpack at work does nothing, and its job is
+// not handed over as an outcome: recorded, it would count as unpacked and
+// its package would go. Its item waits first in line, its package kept.
+TEST_F(UnpackThread, ABusyUnpackLeavesTheJobAloneAndItsItemWaitsFirst) {
   g_unpackIdle = false;  // another unpack is working
-  UnpackJob job = Unpack();
-  EXPECT_FALSE(job.unpacked);
+  UnpackWorker worker;
+  worker.Wait(u"download5");
+  ASSERT_TRUE(worker.Start(Job()));
+  EXPECT_FALSE(worker.Finish());
+  EXPECT_FALSE(worker.Busy());
   EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
+  EXPECT_TRUE(fs::exists(archive));
   EXPECT_FALSE(g_unpackIdle);  // the working unpack's flag is left alone
   g_unpackIdle = true;
+  EXPECT_EQ(TakeLine(worker), (std::vector<CDuiString>{u"download3", u"download5"}));
+}
+
+// Without a thread the unpack does not start, and its item is not lost: it
+// waits first in line, with its package, to be tried again.
+TEST_F(UnpackThread, AnUnpackWithoutAThreadWaitsFirstWithItsPackage) {
+  UnpackWorker worker(NoThread);
+  worker.Wait(u"download5");
+  worker.Wait(u"download3");
+  EXPECT_FALSE(worker.Start(Job()));
+  EXPECT_FALSE(worker.Busy());
+  EXPECT_FALSE(worker.Finish());
+  EXPECT_TRUE(fs::exists(archive));
+  EXPECT_FALSE(fs::exists(program / "MyCaChe" / "book3"));
+  EXPECT_TRUE(g_unpackIdle);
+  EXPECT_EQ(TakeLine(worker), (std::vector<CDuiString>{u"download3", u"download5"}));
 }
 
 // aria2 keeps "\" in a saved name, so a package address can make the saved
@@ -154,10 +193,8 @@ TEST_F(UnpackThread, TheWorkerHandsTheJobOverOnceAndKeepsTheLine) {
   EXPECT_TRUE(g_unpackIdle);
 
   worker.Wait(u"download3");  // no longer at work
-  std::vector<CDuiString> line;
-  while (std::optional<CDuiString> item = worker.TakeWaiting()) line.push_back(*item);
-  EXPECT_EQ(line, (std::vector<CDuiString>{u"download9", u"download5", u"download7",
-                                           u"download3"}));
+  EXPECT_EQ(TakeLine(worker), (std::vector<CDuiString>{u"download9", u"download5", u"download7",
+                                                       u"download3"}));
 }
 
 // A worker that goes while its unpack runs waits for the thread, which

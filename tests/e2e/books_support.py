@@ -68,7 +68,7 @@ GRID_LEFT, GRID_TOP = _FIRST[:2]
 ITEM_STEP_X, ITEM_STEP_Y = _RIGHT[0] - _FIRST[0], _BELOW[1] - _FIRST[1]
 _COVER = ((_FIRST[2] - _FIRST[0]) // 2, (_FIRST[3] - _FIRST[1]) // 2)
 ITEM_POINTS = {"book": _COVER, "waiting": _COVER, "download_idle": (217, 154),
-               "download_busy": (177, 154)}
+               "download_busy": (177, 154), "progress": (10, 124)}
 
 
 # How an item's clickable controls look once drawn: a colour that fills a
@@ -79,6 +79,10 @@ CONTROL_LOOKS = {"book": ("BF4945", (-20, -20, 40, 40), 100),
                  "download_idle": ("2E86DE", (-20, -8, 40, 16), 200),
                  "download_busy": ("F39C12", (-20, -8, 40, 16), 200),
                  "waiting": ("FFFFFF", (-24, -24, 48, 48), 100)}
+
+
+# The progress bar from its left end (ITEM_POINTS), and its fill colour.
+PROGRESS_SIZE, PROGRESS_FILL = (230, 6), "FFC233"
 
 
 def grid_point(window_origin, k, control):

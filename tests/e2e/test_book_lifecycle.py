@@ -1,7 +1,7 @@
 """Books across shut-downs and restarts: a client that quits, closes or is
 killed while a big package unpacks, books left Downloaded by an earlier run
-(with or without their package), a book that finishes while another one
-unpacks, and unpacks that cannot be done. The packages are made here and
+(with or without their package), a book that finishes or is fetched while
+another one unpacks, and unpacks that cannot be done. The packages are made here and
 laid where the engine would have left them, with the download list as an
 earlier run saved it."""
 
@@ -21,6 +21,8 @@ SMALL_PACKAGE = ("small.7z", 2, 5, 0)
 # Its tens of thousands of files take minutes on a loaded machine: waits on
 # its unpack have a longer hang guard.
 UNPACK_GUARD = 2 * e2e.HANG_GUARD
+# Most of a progress bar filled: its download is complete.
+FULL_BAR = books.PROGRESS_SIZE[0] * books.PROGRESS_SIZE[1] * 9 // 10
 # Its small files fit where the program lies in the test of a full file
 # system; its last file does not.
 FILLING_PACKAGE = ("filling.7z", 20, 50, 64)
@@ -194,6 +196,92 @@ class UnpackLifecycleTest(BookTestCase):
         e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked",
                      what="the second book unpacked after it")
         self.close_main_window()  # the packages go just after the states are saved
+        self.assert_book_whole(1, big)
+        self.assert_book_whole(2, small)
+
+    def progress_fill(self, k):
+        """How much of item k's progress bar shows filled, in pixels; 0 while
+        it is hidden."""
+        x, y = books.grid_point((0, 0), k, "progress")
+        path = os.path.join(self.folder.root, "progress.png")
+        return e2e.capture.capture(self.window, path, books.PROGRESS_FILL,
+                                   (x, y, *books.PROGRESS_SIZE)) or 0
+
+    def open_main_window_holding_unpacks(self):
+        """Starts the client with its unpacks standing still at their first
+        file until the file returned is removed."""
+        hold = os.path.join(self.folder.root, "unpack-hold")
+        open(hold, "w").close()
+        self.open_main_window(env={"LD_PRELOAD": e2e.paths.program("hold_unpack.so"),
+                                   "VELQUIN_TEST_UNPACK_HOLD": hold})
+        return hold
+
+    def fetch_while_another_unpacks(self, resume_first=False, third_book=False):
+        """Book 1 unpacks while book 2 is fetched (paused and resumed twice
+        first, if asked), and book 3 too, if asked, while book 2 waits in the unpack
+        line: every bar moves on while book 1 unpacks, and each book is
+        unpacked after it, in turn, without a click."""
+        big = BIG_PACKAGE[0]
+        self.leave_downloaded({1: big})
+        self.server.admin("/admin/package-fault?book=by02&fault=large")
+        self.addCleanup(self.server.admin, "/admin/package-fault?book=by02")
+        self.send_packages_in("by02", 60)
+        # Everything below happens while book 1's unpack is certain to be at work.
+        hold = self.open_main_window_holding_unpacks()
+        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="book 1's unpack")
+        self.start_download(2)
+        if resume_first:
+            gid = self.started_download(2)
+            for _ in range(2):
+                self.click_and_wait(2, "download_busy",
+                                    lambda: self.aria2_status(gid).get("status") == "paused",
+                                    "the pause of book 2")
+                self.click_and_wait(2, "waiting",
+                                    lambda: self.aria2_status(gid).get("status") == "active",
+                                    "the resume of book 2")
+        shown = e2e.wait_for(lambda: self.progress_fill(2), what="book 2's progress shown")
+        e2e.wait_for(lambda: self.progress_fill(2) > shown, what="book 2's bar moving")
+        self.server.admin("/admin/package-rate?bytesPerSecond=0")
+        books_fetched = [2, 3] if third_book else [2]
+        for k in books_fetched:
+            if k != 2:
+                self.start_download(k)
+            # The bar full: the whole package is seen.
+            e2e.wait_for(lambda: self.progress_fill(k) >= FULL_BAR, what=f"book {k}'s bar full")
+        self.assertEqual(self.item(1)["state"], "Downloaded")
+        os.remove(hold)
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", UNPACK_GUARD, "book 1 unpacked")
+        for k in books_fetched:
+            e2e.wait_for(lambda: self.item(k).get("state") == "Unpacked", what=f"book {k} unpacked")
+        self.close_main_window()
+        self.assert_book_whole(1, big)
+        for k in books_fetched:
+            self.assertTrue(os.listdir(self.book_folder(k)))
+            self.assertFalse(self.folder.exists("KJ_DowndLoads", f"by0{k}.7z"))
+
+    def test_books_fetched_while_another_unpacks_show_their_progress_and_are_unpacked_after_it(self):
+        self.fetch_while_another_unpacks(third_book=True)
+
+    def test_a_book_resumed_while_another_unpacks_shows_its_progress_and_is_unpacked_after_it(self):
+        self.fetch_while_another_unpacks(resume_first=True)
+
+    def test_closing_while_one_book_unpacks_and_another_waits_keeps_both(self):
+        big, small = BIG_PACKAGE[0], SMALL_PACKAGE[0]
+        self.leave_downloaded({1: big, 2: small})
+        hold = self.open_main_window_holding_unpacks()
+        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="book 1's unpack")
+        e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
+        # The window goes at once; the client ends once book 1 is unpacked.
+        e2e.wait_no_window("pMainUi")
+        os.remove(hold)
+        self.assertEqual(self.client.wait_exit(UNPACK_GUARD), 0)
+        self.assert_book_whole(1, big)
+        self.assertEqual(self.item(2)["state"], "Downloaded")
+        self.assertTrue(self.folder.exists("KJ_DowndLoads", small))
+
+        self.open_main_window()
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", what="book 2 at the next start")
+        self.close_main_window()
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
 

@@ -11,11 +11,12 @@ import tempfile
 import threading
 import time
 
-# Faults of the package file, and faults of its address: the address answers
+# Faults of the package file (and a package made large: "large"), and faults
+# of its address: the address answers
 # 404 ("missing") or an HTML page ("html"), the server names no package for
 # the book ("unnamed"), or it names the package under a file name that climbs
 # out of the download folder where "\" separates folders ("backslash").
-FILE_FAULTS = ("corrupt", "escape", "links")
+FILE_FAULTS = ("corrupt", "escape", "links", "large")
 FAULTS = FILE_FAULTS + ("missing", "html", "unnamed", "backslash")
 ESCAPING_ENTRY = "../escaped.html"
 CLIMBING_PREFIX = "..\\..\\"
@@ -113,4 +114,18 @@ def linking_copy(archive, target):
     os.replace(target + ".partial", target)
 
 
-FILE_FAULT_MAKERS = {"corrupt": corrupt_copy, "escape": escaping_copy, "links": linking_copy}
+def large_copy(archive, target):
+    """The package plus 8 MiB of incompressible data ("large.bin"): aria2
+    reports a download's progress piece by piece, so only a package of
+    several pieces shows its progress moving."""
+    shutil.copyfile(archive, target + ".partial")
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "large.bin"), "wb") as f:
+            f.write(random.Random(8).randbytes(8 << 20))
+        subprocess.run(["7z", "a", "-t7z", "-bd", "-y", "-mx0", os.path.abspath(target + ".partial"),
+                        "large.bin"], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+    os.replace(target + ".partial", target)
+
+
+FILE_FAULT_MAKERS = {"corrupt": corrupt_copy, "escape": escaping_copy, "links": linking_copy,
+                     "large": large_copy}
