@@ -5,6 +5,7 @@
 
 #include "DownLoad.h"
 #include "FileHelpers.h"
+#include "SaveWholeFile.h"
 
 namespace {
 
@@ -15,16 +16,11 @@ DuiLib::CDuiString RecordFile() { return GetExeDir(0) + u"config.dat"; }
 }  // namespace
 
 HRESULT CDownLoad::SaveDownloadId() {
-  FILE* file = _wfopen(RecordFile(), u"wb");
-  if (!file) {
-    std::fputs("cannot open file\n", stdout);
-    return E_FAIL;
-  }
   char block[kRecordSize] = {};
   std::memcpy(block, gid.data(), std::min(gid.size(), kRecordSize - 1));
-  fwrite(block, 1, kRecordSize, file);
-  fclose(file);
-  return S_OK;
+  FileSave saved = SaveWholeFile(RecordFile(), block, kRecordSize);
+  if (saved == FileSave::kNotCreated) std::fputs("cannot open file\n", stdout);
+  return saved == FileSave::kSaved ? S_OK : E_FAIL;
 }
 
 HRESULT CDownLoad::LoadDownloadId() {

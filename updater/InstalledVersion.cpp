@@ -5,6 +5,7 @@
 
 #include "DownLoad.h"
 #include "FileHelpers.h"
+#include "SaveWholeFile.h"
 #include "UpdaterServices.h"
 
 using DuiLib::CDuiString;
@@ -26,11 +27,7 @@ CDuiString OwnVersionFile() { return GetExeDir(0) + kClientVersionFile; }
 bool CDownLoad::ReadClientVersion() { return ReadClientVersionFile(OwnVersionFile(), versionRecord); }
 
 bool CDownLoad::WriteClientVersion() {
-  FILE* file = _wfopen(OwnVersionFile(), u"wb+");
-  if (!file) return false;
-  fwrite(&versionRecord, sizeof versionRecord, 1, file);
-  fclose(file);
-  return true;
+  return SaveWholeFile(OwnVersionFile(), &versionRecord, sizeof versionRecord) == FileSave::kSaved;
 }
 
 void CDownLoad::RefreshVersionRecord() {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SaveWholeFile.h"
+
 namespace {
 
 using DuiLib::CDuiString;
@@ -203,23 +205,10 @@ HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
 HRESULT SaveDownloadList(const CDuiString& path, const DownloadMap& downloads,
                          const ItemStateMap& itemStates, const BookSlots& bookSlots) {
   std::string bytes = EncodeDownloadList(downloads, itemStates, bookSlots);
-  CDuiString temporary = DownloadListTemporary(path);
-  FILE* file = _wfopen(temporary, u"wb");
-  if (!file) {
-    std::fputs("cannot open file\n", stdout);
-    return E_FAIL;
-  }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = std::fclose(file) == 0 && written;
-  if (!written ||
-      !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    _wremove(temporary);  // a full disk: the old list stays
-    return E_FAIL;
-  }
-  return S_OK;
+  FileSave saved = SaveWholeFile(path, bytes.data(), bytes.size());
+  if (saved == FileSave::kNotCreated) std::fputs("cannot open file\n", stdout);
+  return saved == FileSave::kSaved ? S_OK : E_FAIL;
 }
-
-CDuiString DownloadListTemporary(const CDuiString& path) { return path + u".tmp"; }
 
 HRESULT LoadDownloadList(const CDuiString& path, DownloadMap& downloads, ItemStateMap& itemStates,
                          BookSlots& bookSlots) {

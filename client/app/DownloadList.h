@@ -30,14 +30,11 @@ std::string EncodeDownloadList(const DownloadMap& downloads, const ItemStateMap&
 HRESULT DecodeDownloadList(const std::string& bytes, DownloadMap& downloads,
                            ItemStateMap& itemStates, BookSlots& bookSlots);
 
-// Writes the list file through a temporary file that replaces it in one
-// step, so a crash during the save leaves the old list or the new one.
-// E_FAIL (after "cannot open file" on standard output when it cannot be
-// created) when the list is not saved.
+// Writes the list file whole (SaveWholeFile): a crash during the save leaves
+// the old list or the new one. E_FAIL (after "cannot open file" on standard
+// output when it cannot be created) when the list is not saved.
 HRESULT SaveDownloadList(const DuiLib::CDuiString& path, const DownloadMap& downloads,
                          const ItemStateMap& itemStates, const BookSlots& bookSlots);
-// The temporary file that a save of the list at path writes first.
-DuiLib::CDuiString DownloadListTemporary(const DuiLib::CDuiString& path);
 HRESULT LoadDownloadList(const DuiLib::CDuiString& path, DownloadMap& downloads,
                          ItemStateMap& itemStates, BookSlots& bookSlots);
 

@@ -10,6 +10,7 @@
 #include "FileHelpers.h"
 #include "MainUi.h"
 #include "MessageBoxes.h"
+#include "SaveWholeFile.h"
 
 using DuiLib::CDuiString;
 
@@ -32,7 +33,7 @@ bool MainUi::CheckProgramFolderLength(const CDuiString& item) {
   if (!slot) return false;
   // The file calls take no longer path: the list of a finished download
   // could not be saved nor its book unpacked, so it is not fetched at all.
-  if (DownloadListTemporary(DownloadListPath()).GetLength() < MAX_PATH &&
+  if (SaveTemporary(DownloadListPath()).GetLength() < MAX_PATH &&
       slot->CacheFolder(GetExeDir(0)).GetLength() < MAX_PATH) {
     return false;
   }

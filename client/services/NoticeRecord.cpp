@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "JsonReplies.h"
+#include "SaveWholeFile.h"
 
 using DuiLib::CDuiString;
 
@@ -33,11 +34,7 @@ void FetchNotice(const CDuiString& userId, const ServerEndpoint& endpoint) {
 }
 
 bool WriteNoticeFile(const CDuiString& path) {
-  FILE* file = _wfopen(path, u"wb+");
-  if (!file) return false;
-  bool written = fwrite(&g_currentNotice, sizeof(g_currentNotice), 1, file) == 1;
-  // The data reaches the file only when it is closed.
-  return fclose(file) == 0 && written;
+  return SaveWholeFile(path, &g_currentNotice, sizeof(g_currentNotice)) == FileSave::kSaved;
 }
 
 bool ReadNoticeFile(const CDuiString& path) {

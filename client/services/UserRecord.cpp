@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 
 #include "CompactPassword.h"
+#include "SaveWholeFile.h"
 
 namespace {
 
@@ -138,18 +140,18 @@ UserRecord MakeDefaultUserRecord() {
 }
 
 bool WriteUserRecord(LPCWSTR path, const UserRecord& record) {
-  FILE* file = _wfopen(path, u"wb+");
-  if (!file) return false;
   BYTE protectedPassword[kFieldBytes];
   ProtectPassword(record.password, protectedPassword);
   const void* fields[] = {record.userName,  protectedPassword, record.savePass,
                           record.directUse, record.version,    record.userId,
                           record.schoolPic, record.schoolName};
-  bool written = true;
-  for (const void* field : fields) written = written && fwrite(field, kFieldBytes, 1, file) == 1;
+  BYTE stored[sizeof(UserRecord)];
+  for (size_t i = 0; i < std::size(fields); ++i)
+    std::memcpy(stored + i * kFieldBytes, fields[i], kFieldBytes);
+  bool saved = SaveWholeFile(path, stored, sizeof(stored)) == FileSave::kSaved;
   SecureZeroMemory(protectedPassword, sizeof(protectedPassword));
-  // The data reaches the file only when it is closed.
-  return fclose(file) == 0 && written;
+  SecureZeroMemory(stored, sizeof(stored));
+  return saved;
 }
 
 bool ReadUserRecord(LPCWSTR path, UserRecord& record) {

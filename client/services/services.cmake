@@ -16,6 +16,7 @@ target_sources(velquin_services PRIVATE
   ${service_dir}/JsonReplies.cpp
   ${service_dir}/JsonText.cpp
   ${service_dir}/NoticeRecord.cpp
+  ${service_dir}/SaveWholeFile.cpp
   ${service_dir}/ServerEndpoint.cpp
   ${service_dir}/TextConversions.cpp
   ${service_dir}/UserRecord.cpp

@@ -5,6 +5,11 @@
 #include <fstream>
 
 #include "DownloadList.h"
+#include "Files.h"
+#include "PlantedLink.h"
+#include "SaveWholeFile.h"
+#include "TempFolder.h"
+#include "WriteFailures.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;
@@ -220,18 +225,41 @@ TEST(DownloadList, FailedSaveKeepsTheOldList) {
             E_FAIL);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "cannot open file\n");
 
-  // An old list stays whole when the new one cannot be written.
+  // An old list stays whole when the new one cannot be written (a full disk).
   CDuiString path = winapi::WindowsPath((folder / "config.dat").string()).c_str();
   ASSERT_EQ(SaveDownloadList(path, list.downloads, list.itemStates, list.bookSlots), S_OK);
   std::string oldBytes = Encode(list);
-  fs::create_directories(folder / "config.dat.tmp" / "x");  // the temporary name taken
   list.itemStates[Item(1)] = ItemState::Opened;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(SaveDownloadList(path, list.downloads, list.itemStates, list.bookSlots), E_FAIL);
-  testing::internal::GetCapturedStdout();
+  HRESULT saved;
+  {
+    testsupport::FileSizeLimit fullDisk(0);
+    saved = SaveDownloadList(path, list.downloads, list.itemStates, list.bookSlots);
+  }
+  EXPECT_EQ(saved, E_FAIL);
   std::ifstream in(folder / "config.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), oldBytes);
+  EXPECT_EQ(testsupport::FolderNames(folder.string()), std::set<std::string>{"config.dat"});
   fs::remove_all(folder);
+}
+
+// Another user of a shared program folder plants links at the list's name or
+// at the name its save writes first: the save puts a file of its own at the
+// list's name and writes nothing through a link.
+TEST(DownloadList, SavesReplaceLinksAndNeverWriteThroughThem) {
+  testsupport::TempFolder folder;
+  const CDuiString path = folder.windows(u"config.dat").c_str();
+  ListState list = SampleList();
+  int saves = 0;
+  // Every save holds another total length, so that a save that wrote nothing shows.
+  EXPECT_EQ(testsupport::SaveBesideEveryLink(
+                folder.posix() + "/config.dat", winapi::PosixPath(SaveTemporary(path).str()),
+                [&] {
+                  list.downloads[Item(1)].totalLength = ++saves;
+                  return SaveDownloadList(path, list.downloads, list.itemStates, list.bookSlots) ==
+                         S_OK;
+                },
+                [&](const std::string& bytes) { return bytes == Encode(list); }),
+            "");
 }
 
 TEST(DownloadList, ItemNumbers) {

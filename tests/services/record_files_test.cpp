@@ -9,15 +9,21 @@
 #include "ClientVersion.h"
 #include "Files.h"
 #include "NoticeRecord.h"
+#include "PlantedLink.h"
+#include "SaveWholeFile.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "TestHttpServer.h"
 #include "UserRecord.h"
+#include "WriteFailures.h"
 
 using testsupport::TempFolder;
 
 namespace {
 
+using testsupport::FileSizeLimit;
+using testsupport::FolderNames;
+using testsupport::ReadOnlyFolder;
 using testsupport::ReadWholeFile;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -193,8 +199,17 @@ TEST_F(RecordFiles, ShortAndMissingUserFiles) {
   EXPECT_FALSE(ReadUserRecord(Path(u"missing.dat").c_str(), untouched));
   EXPECT_EQ(Field(untouched.password), u"x");
   EXPECT_FALSE(WriteUserRecord(Path(u"no-folder\\userCfg.dat").c_str(), untouched));
-  // A disk that takes nothing: the write fails although the file opened.
-  EXPECT_FALSE(WriteUserRecord(u"Z:\\dev\\full", untouched));
+  // A disk that takes nothing: the write fails although the file opened, and
+  // the old record stays.
+  const std::set<std::string> names = FolderNames(temp_.posix());
+  bool written;
+  {
+    FileSizeLimit fullDisk(0);
+    written = WriteUserRecord(Path(u"userCfg.dat").c_str(), untouched);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadWholeFile(PosixPath("userCfg.dat")), file);
+  EXPECT_EQ(FolderNames(temp_.posix()), names);
 }
 
 // The notice of the signed-in user, from a server and through its file.
@@ -262,7 +277,76 @@ TEST_F(NoticeFiles, TheFileHoldsTheWholeRecordWithItsReservedBytes) {
 
   EXPECT_FALSE(ReadNoticeFile(Path(u"missing_msg.dat")));
   EXPECT_FALSE(WriteNoticeFile(Path(u"no-folder\\teacher_msg.dat")));
-  EXPECT_FALSE(WriteNoticeFile(u"Z:\\dev\\full"));
+  // A disk that takes nothing: the old notice stays.
+  g_currentNotice.readFlag[0] = u'1';
+  bool written;
+  {
+    FileSizeLimit fullDisk(0);
+    written = WriteNoticeFile(Path(u"teacher_msg.dat"));
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadWholeFile(PosixPath("teacher_msg.dat")), file);
+  EXPECT_EQ(FolderNames(temp_.posix()).count("teacher_msg.dat.tmp"), 0u);
+}
+
+// Another user of a shared program folder plants links at the record files'
+// names, or at the names their saves write first: each save puts a file of
+// its own at the record's name and writes nothing through a link.
+TEST_F(NoticeFiles, SavesReplaceLinksAndNeverWriteThroughThem) {
+  int saves = 0;
+  // Every save writes another school name, or another notice id, so that a
+  // save that wrote nothing shows.
+  auto school = [&saves] { return u"学校 " + winapi::FromUtf8(std::to_string(saves)); };
+  const std::string user = PosixPath("userCfg.dat");
+  // The first protection makes its key beside the records, a name of its own.
+  ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(u"secret")));
+  EXPECT_EQ(testsupport::SaveBesideEveryLink(
+                user, winapi::PosixPath(SaveTemporary(Path(u"userCfg.dat").c_str()).str()),
+                [&] {
+                  ++saves;
+                  UserRecord record = Teacher(u"secret");
+                  SetUserField(record.schoolName, school().c_str());
+                  return WriteUserRecord(Path(u"userCfg.dat").c_str(), record);
+                },
+                [&](const std::string& bytes) {
+                  return bytes.size() == 4160 && bytes.substr(3640, 2 * school().size() + 2) ==
+                                                     Utf16Bytes(school()) + std::string(2, '\0');
+                }),
+            "");
+
+  const std::string notice = PosixPath("teacher_msg.dat");
+  EXPECT_EQ(testsupport::SaveBesideEveryLink(
+                notice, winapi::PosixPath(SaveTemporary(Path(u"teacher_msg.dat").c_str()).str()),
+                [&] {
+                  swprintf_s(g_currentNotice.id, 20, u"%d", ++saves);
+                  return WriteNoticeFile(Path(u"teacher_msg.dat"));
+                },
+                [](const std::string& bytes) {
+                  return bytes == std::string(reinterpret_cast<const char*>(&g_currentNotice),
+                                              sizeof(g_currentNotice));
+                }),
+            "");
+}
+
+// A program folder that takes no new name (its files still writable): the
+// saves fail, the records keep their old content and no other name is left.
+TEST_F(NoticeFiles, InAReadOnlyFolderSavesFailAndKeepTheOldRecords) {
+  ASSERT_TRUE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(u"old")));
+  ASSERT_TRUE(WriteNoticeFile(Path(u"teacher_msg.dat")));
+  const std::string oldUser = ReadWholeFile(PosixPath("userCfg.dat"));
+  const std::string oldNotice = ReadWholeFile(PosixPath("teacher_msg.dat"));
+  const std::set<std::string> names = FolderNames(temp_.posix());
+
+  swprintf_s(g_currentNotice.id, 20, u"%s", u"new");
+  {
+    ReadOnlyFolder readOnly(temp_.posix());
+    ASSERT_TRUE(readOnly.made());
+    EXPECT_FALSE(WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(u"new")));
+    EXPECT_FALSE(WriteNoticeFile(Path(u"teacher_msg.dat")));
+  }
+  EXPECT_EQ(ReadWholeFile(PosixPath("userCfg.dat")), oldUser);
+  EXPECT_EQ(ReadWholeFile(PosixPath("teacher_msg.dat")), oldNotice);
+  EXPECT_EQ(FolderNames(temp_.posix()), names);
 }
 
 TEST_F(NoticeFiles, AShortOrUnterminatedFileStaysWithinItsFields) {

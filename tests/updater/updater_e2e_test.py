@@ -5,7 +5,6 @@ import os
 import random
 import shutil
 import socket
-import stat
 import struct
 import subprocess
 import tempfile
@@ -17,6 +16,8 @@ from updater_e2e_support import (CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServe
                                  click, confirm_box, find_windows, pack_7z, run_tool, start_updater,
                                  tree_digest, updater_aria2, visible_titles, wait_for,
                                  wait_for_updater_end, wait_for_window)
+from velquin_e2e.planted_links import (HARD_LINK, SYMLINK_TO_FILE, SYMLINK_TO_MISSING_FILE,
+                                       PlantedLink, plain_file_size)
 
 UPDATE_TITLE = "更新进度"
 
@@ -111,9 +112,14 @@ class ClientOffersTheUpdateTest(UpdaterTestCase):
         self.assertEqual(find_windows("msgwnd2"), [])
 
 
+# The updater's record files and their sizes.
+RECORD_SIZES = {"config.dat": 260, "clientVer.dat": 630}
+
+
 class RecordFilePipeTest(UpdaterTestCase):
     """A pipe planted at the name of a file the updater reads must not hang
-    it: the file counts as unreadable and the update goes on."""
+    it: the file counts as unreadable and the update goes on; its save then
+    puts the record in the pipe's place."""
 
     def test_a_pipe_at_a_record_file_s_name_does_not_stop_the_update(self):
         for name in ("config.dat", "clientVer.dat"):
@@ -128,11 +134,39 @@ class RecordFilePipeTest(UpdaterTestCase):
                     self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
                     wait_for(lambda: folder.client_starts() == [folder.path], 10,
                              "the client's restart")
-                    self.assertTrue(stat.S_ISFIFO(os.stat(folder.file(name)).st_mode))
+                    self.assertEqual(plain_file_size(folder.file(name)), RECORD_SIZES[name])
                     self.assert_no_aria2_left(folder)
                 finally:
                     self.servers.remove(server)
                     server.stop()
+
+
+class RecordFileLinkTest(UpdaterTestCase):
+    """Links that another user of a shared program folder plants at the
+    updater's records, or at the names their saves write first: the update
+    saves each record as a file of its own and writes nothing through a link."""
+
+    def test_saves_replace_links_and_never_write_through_them(self):
+        server = self.demo_server()
+        folder = self.program_folder()
+        elsewhere = tempfile.mkdtemp(prefix="vq-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere)
+        links = [PlantedLink(folder.file(at), kind, elsewhere) for at, kind in (
+            ("config.dat", SYMLINK_TO_FILE),
+            ("clientVer.dat", HARD_LINK),
+            ("config.dat.tmp", SYMLINK_TO_MISSING_FILE),
+            ("clientVer.dat.tmp", SYMLINK_TO_FILE),
+        )]
+        offer = server.offer_for("1.0.0")
+        start_updater(folder, offer["path"] + " " + folder.windows)
+        wait_for_updater_end(folder)
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        for link in links:
+            self.assertTrue(link.target_untouched(), link.at)
+        for name, size in RECORD_SIZES.items():
+            self.assertEqual(plain_file_size(folder.file(name)), size, name)
+            self.assertTrue(os.path.islink(folder.file(name + ".tmp")), name)
+        self.assert_no_aria2_left(folder)
 
 
 class RefusedCommandLineTest(UpdaterTestCase):

@@ -15,6 +15,8 @@
 #include "DownLoad.h"
 #include "ExtractPackage.h"
 #include "FileHelpers.h"
+#include "PlantedLink.h"
+#include "SaveWholeFile.h"
 #include "UpdateCommandLine.h"
 #include "UpdaterServices.h"
 
@@ -119,6 +121,41 @@ TEST(DownloadIdRecordTest, OneBlockOf260BytesInTheOwnFolder) {
   next.LoadDownloadId();
   EXPECT_EQ(next.gid, std::string(260, 'a'));
   DeleteFileW(file);
+}
+
+// Another user of a shared program folder plants links at the updater's
+// records or at the names their saves write first: each save puts a file of
+// its own at the record's name and writes nothing through a link.
+TEST(UpdaterRecordsTest, SavesReplaceLinksAndNeverWriteThroughThem) {
+  auto posix = [](const CDuiString& path) { return winapi::PosixPath(path.str()); };
+  CDownLoad window;
+  int saves = 0;  // every save writes another id or version
+  const CDuiString idFile = GetExeDir(0) + u"config.dat";
+  EXPECT_EQ(testsupport::SaveBesideEveryLink(
+                posix(idFile), posix(SaveTemporary(idFile)),
+                [&] {
+                  window.gid = "2089b05ecca3d8" + std::to_string(++saves);
+                  return window.SaveDownloadId() == S_OK;
+                },
+                [&](const std::string& bytes) {
+                  return bytes == window.gid + std::string(260 - window.gid.size(), '\0');
+                }),
+            "");
+
+  const CDuiString versionFile = GetExeDir(0) + kClientVersionFile;
+  EXPECT_EQ(testsupport::SaveBesideEveryLink(
+                posix(versionFile), posix(SaveTemporary(versionFile)),
+                [&] {
+                  swprintf_s(window.versionRecord.version, 20, u"1.0.%d", ++saves);
+                  return window.WriteClientVersion();
+                },
+                [&](const std::string& bytes) {
+                  return bytes == std::string(reinterpret_cast<const char*>(&window.versionRecord),
+                                              sizeof window.versionRecord);
+                }),
+            "");
+  DeleteFileW(idFile);
+  DeleteFileW(versionFile);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ typedef int errno_t;
 // Modes as the Windows runtime has them ("rb", "rb+", "wb", "wb+", "a",
 // "ab+", ...); 't' and 'b' make no difference here. Only files open, never
 // blocking: a pipe, socket, device or folder at the name fails with EACCES
-// (the NUL device opens).
+// (the NUL device opens). "x" after "w" creates a new file only: a name
+// already taken, by a link too, fails with EEXIST and is never followed.
 FILE* _wfopen(const WCHAR* path, const WCHAR* mode);
 errno_t _wfopen_s(FILE** file, const WCHAR* path, const WCHAR* mode);
 errno_t fopen_s(FILE** file, const char* path, const char* mode);

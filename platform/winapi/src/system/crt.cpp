@@ -39,7 +39,9 @@ bool PosixMode(std::string_view mode, int& flags, std::string& stdioMode) {
     case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
     default: flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
   }
-  if (exclusive) flags |= O_CREAT | O_EXCL;
+  // A new file only: whatever holds the name already, a link too, is left
+  // alone and never followed.
+  if (exclusive) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
   return true;
 }
 

@@ -1,0 +1,56 @@
+#include "SaveWholeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <windows.h>
+
+using DuiLib::CDuiString;
+
+namespace {
+
+constexpr int kNameAttempts = 16;
+
+// path + "." + eight random hexadecimal digits + ".tmp"; empty when no
+// random bytes are to be had.
+CDuiString RandomTemporary(const CDuiString& path) {
+  BYTE bytes[4];
+  if (!RtlGenRandom(bytes, sizeof bytes)) return CDuiString();
+  const char16_t* digits = u"0123456789abcdef";
+  CDuiString name = path + u".";
+  for (BYTE b : bytes) {
+    name += digits[b >> 4];
+    name += digits[b & 15];
+  }
+  return name + u".tmp";
+}
+
+// A temporary of its own, created new ("x": never through an existing name);
+// null when none can be made.
+FILE* CreateTemporary(const CDuiString& path, CDuiString& temporary) {
+  temporary = SaveTemporary(path);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    FILE* file = _wfopen(temporary, u"wbx");
+    if (file || errno != EEXIST) return file;
+    temporary = RandomTemporary(path);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+FileSave SaveWholeFile(const CDuiString& path, const void* bytes, size_t size) {
+  CDuiString temporary;
+  FILE* file = CreateTemporary(path, temporary);
+  if (!file) return FileSave::kNotCreated;
+  bool written = size == 0 || std::fwrite(bytes, size, 1, file) == 1;
+  written = std::fclose(file) == 0 && written;
+  if (written &&
+      MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return FileSave::kSaved;
+  }
+  _wremove(temporary);  // a full disk, or a folder at the name: the old file stays
+  return FileSave::kNotWritten;
+}
+
+CDuiString SaveTemporary(const CDuiString& path) { return path + u".tmp"; }

@@ -1,0 +1,26 @@
+// Saving a file whole: the new content goes to a new file beside it, which
+// then takes the file's name in one step. A crash leaves the old content or
+// the new one, and no link is ever written through: a link at the file's
+// name is replaced by the file (a hard link's other name keeps its content),
+// and a name already taken by anything is never opened for writing.
+#pragma once
+
+#include <cstddef>
+
+#include <dui/UIString.h>
+
+enum class FileSave {
+  kSaved,
+  kNotCreated,  // no temporary could be made (a missing or read-only folder)
+  kNotWritten,  // the content did not reach the disk or could not take the name
+};
+
+// Writes size bytes to a temporary beside path, created new with the
+// permissions a new file gets, and renames it to path once it is on the disk.
+// When the save fails, path and its folder are as they were.
+FileSave SaveWholeFile(const DuiLib::CDuiString& path, const void* bytes, size_t size);
+
+// The temporary that a save of path makes first; only when that name is
+// taken (a crash's leftover, another saver, a planted link) does the save
+// take a longer one of its own beside it.
+DuiLib::CDuiString SaveTemporary(const DuiLib::CDuiString& path);
