@@ -13,7 +13,8 @@ rm -f "$reports".*
 cd tests/e2e
 # The desktop libraries keep what they allocate until the end: leaks are not
 # this run's question. A report ends the client, which the test then sees.
-if ! ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports" \
+# The report path is quoted: the checkout's may hold a blank.
+if ! ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path='$reports'" \
   VELQUIN_BUILD_DIR="$PWD/../../build-asan" VELQUIN_SOURCE_DIR="$PWD/../.." \
   bash ../../scripts/sandbox.sh python3 -m unittest -v -k test_quitting_during_an_unpack -k test_closing_the_main_window_during \
   test_book_lifecycle; then

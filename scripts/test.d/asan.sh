@@ -12,7 +12,8 @@ suites=(dui_tests dui_display_tests dialogs_tests unzorb_tests books_unit_tests 
 cmake -S . -B build-asan -DVELQUIN_ASAN=ON -DCMAKE_BUILD_TYPE=Debug \
   -DVELQUIN_WERROR="${VELQUIN_WERROR:-OFF}" >/dev/null
 cmake --build build-asan -j"$(nproc)" --target "${suites[@]}"
-export LSAN_OPTIONS="suppressions=$PWD/tests/dui/lsan.supp:print_suppressions=0"
+# Paths in the options are quoted: the checkout's may hold a blank.
+export LSAN_OPTIONS="suppressions='$PWD/tests/dui/lsan.supp':print_suppressions=0"
 # Full stacks through libraries without frame pointers, so that the named
 # caches are seen as such.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=40

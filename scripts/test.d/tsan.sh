@@ -15,7 +15,8 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVELQUIN_WERROR="${VELQUIN_WE
   -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread >/dev/null
 # The build runs the instrumented picture maker too, so the suppressions
 # apply from here on.
-export TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/dui/tsan.supp"
+# Paths in the options are quoted: the checkout's may hold a blank.
+export TSAN_OPTIONS="halt_on_error=1:suppressions='$PWD/tests/dui/tsan.supp'"
 cmake --build build-tsan -j"$(nproc)" --target winapi_window_tests window_probe dui_tests \
   push_connection_tests books_unit_tests engine_aria2_tests
 # Without address-space randomisation, as ThreadSanitizer's fixed memory
