@@ -412,12 +412,43 @@ TEST_F(EngineTest, ClientAndUpdaterEnginesRunSideBySideOnTheirOwnPorts) {
   EXPECT_FALSE(std::filesystem::exists(clientTrace));
 }
 
-TEST_F(EngineTest, MissingAria2ShowsTheBoxAndFails) {
-  std::filesystem::remove(folder_.Aria2Path() + "aria2c.exe");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_.Initbg(folder_.Aria2Folder().c_str(), folder_.DownloadFolder().c_str()));
-  std::string box = testing::internal::GetCapturedStderr();
-  EXPECT_NE(box.find("[错误] 启动Aria失败，错误代码:2"), std::string::npos) << box;
+// The engine's box, as it reaches standard error without a display.
+std::string StartFailureBox(int code) {
+  return "[错误] 启动Aria失败，错误代码:" + std::to_string(code) + "\n";
+}
+
+// What keeps aria2 from starting shows the engine's box and starts nothing:
+// a missing program, or an aria2.conf whose read fails (a link to
+// /proc/self/mem, which has nothing mapped at its start), left as it was.
+TEST_F(EngineTest, WhatKeepsAria2FromStartingShowsTheBox) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    const char* replaced;    // the file of the aria2 folder that goes
+    const char* linkTarget;  // what a link in its place names, if there is one
+    int code;
+  } cases[] = {
+      {"no aria2c.exe", "aria2c.exe", nullptr, 2},
+      {"aria2.conf unreadable", "aria2.conf", "/proc/self/mem", 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::ProgramFolder folder;
+    const std::string file = folder.Aria2Path() + c.replaced;
+    fs::remove(file);
+    if (c.linkTarget) fs::create_symlink(c.linkTarget, file);
+    Fetchor engine;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(engine.Initbg(folder.Aria2Folder().c_str(), folder.DownloadFolder().c_str()));
+    std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find(StartFailureBox(c.code)), std::string::npos) << box;
+    EXPECT_TRUE(folder.Aria2Processes().empty());
+    std::error_code error;
+    if (c.linkTarget) {
+      EXPECT_EQ(fs::read_symlink(file, error), c.linkTarget);
+    }
+    EXPECT_FALSE(fs::exists(folder.Aria2Path() + "aria2.conf.new"));
+  }
 }
 
 }  // namespace
