@@ -503,23 +503,27 @@ void MakeEveryRequest(Fetchor& engine, FetchorStatusQuery& query) {
 }
 
 // The install's secret goes to the aria2 that the engine started and to
-// nothing else. A listener that holds 127.0.0.1:10086 in its place, another
-// user's or one of this user's that is no child of the engine (an aria2
-// left by a crashed run, say), gets not one byte of a request. Taken before
-// the start, aria2 does not start; taken after aria2 started, before it
-// listens, the engine ends it; either way the engine shows its box. Taken
-// once aria2 has ended, nothing more goes out, over kept connections neither.
+// nothing else. A listener that takes connections to 127.0.0.1:10086 in its
+// place (bound there or to every address), another user's or one of this
+// user's that is no child of the engine (an aria2 left by a crashed run,
+// say), gets not one byte of a request. Taken before the start, aria2 does
+// not start; taken after aria2 started, before it listens, the engine ends
+// it; either way the engine shows its box. Taken once aria2 has ended,
+// nothing more goes out, over kept connections neither.
 TEST_F(EngineTest, NoRequestReachesAListenerThatAria2DidNotOpen) {
   enum class Taken { BeforeTheStart, WhileAria2Starts, AfterAria2Ended };
   const struct {
     const char* name;
     uid_t user;
+    const char* address;
     Taken when;
   } cases[] = {
-      {"another user's, before the start", kNobody, Taken::BeforeTheStart},
-      {"this user's, before the start", getuid(), Taken::BeforeTheStart},
-      {"another user's, while aria2 starts", kNobody, Taken::WhileAria2Starts},
-      {"another user's, once aria2 has ended", kNobody, Taken::AfterAria2Ended},
+      {"another user's, before the start", kNobody, "127.0.0.1", Taken::BeforeTheStart},
+      {"this user's, before the start", getuid(), "127.0.0.1", Taken::BeforeTheStart},
+      {"another user's on every IPv4 address", kNobody, "0.0.0.0", Taken::BeforeTheStart},
+      {"another user's on every address", kNobody, "::", Taken::BeforeTheStart},
+      {"another user's, while aria2 starts", kNobody, "127.0.0.1", Taken::WhileAria2Starts},
+      {"another user's, once aria2 has ended", kNobody, "127.0.0.1", Taken::AfterAria2Ended},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -528,7 +532,7 @@ TEST_F(EngineTest, NoRequestReachesAListenerThatAria2DidNotOpen) {
     FetchorStatusQuery query;
     std::unique_ptr<testsupport::RecordingListener> listener;
     auto takePort = [&] {
-      listener = std::make_unique<testsupport::RecordingListener>(ClientPort, c.user);
+      listener = std::make_unique<testsupport::RecordingListener>(ClientPort, c.user, c.address);
       return listener->listening();
     };
     bool started = false;

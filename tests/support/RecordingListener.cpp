@@ -17,13 +17,13 @@ std::string FromHex(const std::string& hex) {
 
 }  // namespace
 
-RecordingListener::RecordingListener(int port, uid_t user) {
+RecordingListener::RecordingListener(int port, uid_t user, const std::string& address) {
   ChildOptions options;
   options.captureOutput = true;
   options.inputPipe = true;
   listener_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"python3", TEST_SUPPORT_DIR "/recording_listener.py",
-                               std::to_string(port), std::to_string(user)},
+                               std::to_string(port), std::to_string(user), address},
       options);
   listening_ =
       listener_->started() &&

@@ -16,7 +16,9 @@ class ChildProcess;
 
 class RecordingListener {
  public:
-  RecordingListener(int port, uid_t user);
+  // address: "127.0.0.1", "0.0.0.0" (every IPv4 address) or "::" (every
+  // address, IPv4 ones too).
+  RecordingListener(int port, uid_t user, const std::string& address = "127.0.0.1");
   ~RecordingListener();
   RecordingListener(const RecordingListener&) = delete;
   RecordingListener& operator=(const RecordingListener&) = delete;

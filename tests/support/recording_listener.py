@@ -4,7 +4,10 @@ given (started as root, it takes that id before it binds), and records what
 each connection to it sends: for tests that a program sends such a listener
 nothing.
 
-usage: recording_listener.py <port> <user id>
+usage: recording_listener.py <port> <user id> [address]
+
+The address is 127.0.0.1 unless given: 0.0.0.0 takes every IPv4 address,
+:: every address, IPv4 ones too.
 
 Prints "ready" once it listens, then, as each connection ends, a line
 "connection <what it sent, in hexadecimal>" (nothing after the word when
@@ -34,14 +37,18 @@ def record(connection):
 
 def main():
     port, user = int(sys.argv[1]), int(sys.argv[2])
+    address = sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1"
     if user != os.getuid():
         os.setgroups([])
         os.setgid(user)
         os.setuid(user)
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    ipv6 = ":" in address
+    listener = socket.socket(socket.AF_INET6 if ipv6 else socket.AF_INET, socket.SOCK_STREAM)
+    if ipv6:
+        listener.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
     # Taken also while connections of an earlier holder linger in TIME_WAIT.
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", port))
+    listener.bind((address, port))
     listener.listen(64)
     print("ready", flush=True)
     workers = []
