@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include "Aria2Listener.h"
 #include "EngineState.h"
 #include "Fetchor.h"
+#include "RpcPort.h"
 #include "RpcSecret.h"
+#include "winapi/winsock.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ bool FailToStart(DWORD error) {
 }  // namespace
 
 bool Fetchor::Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder) {
+  DistrustListener();
   std::u16string folder(aria2Folder);
   // The secret stays in aria2.conf, which aria2 reads itself; requests carry
   // it. Without one, any local program could drive aria2: it does not start.
@@ -36,6 +40,9 @@ bool Fetchor::Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder) {
   DWORD error = InstallRpcSecret(folder + u"aria2.conf", secret);
   if (error != ERROR_SUCCESS) return FailToStart(error);
   RpcToken() = "token:" + secret;
+  // aria2 would listen on [::1] alone and leave 127.0.0.1, where the
+  // requests go, to whoever holds it.
+  if (LoopbackPortTaken(RpcPort)) return FailToStart(WSAEADDRINUSE);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -58,6 +65,14 @@ bool Fetchor::Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder) {
   OutputDebugStringW((commandLine + u"\n").c_str());
 #endif
   CloseHandle(process.hThread);
+  // The handle is kept until aria2 listens: its process id names no other
+  // process meanwhile.
+  error = TrustListenerOf(process.hProcess, RpcPort);
+  if (error != ERROR_SUCCESS) {
+    TerminateProcess(process.hProcess, 0);  // no aria2 on half its addresses
+    CloseHandle(process.hProcess);
+    return FailToStart(error);
+  }
   CloseHandle(process.hProcess);
   return true;
 }

@@ -5,20 +5,17 @@
 #include <chrono>
 #include <thread>
 
+#include "Aria2Listener.h"
 #include "AriaReplies.h"
 #include "AriaRequests.h"
 #include "EngineState.h"
 #include "PendingGet.h"
+#include "RpcPort.h"
 #include "RpcTransport.h"
 #include "StateParser.h"
 
-#ifndef FETCHOR_RPC_PORT
-#error "FETCHOR_RPC_PORT names the engine build's aria2 RPC port"
-#endif
-
 namespace {
 
-const int RpcPort = FETCHOR_RPC_PORT;
 const int RequestTimeoutSeconds = 100;
 
 const std::string& Endpoint() {
@@ -26,9 +23,13 @@ const std::string& Endpoint() {
   return address;
 }
 
+// Every request goes out only over a connection to the aria2 that Initbg
+// started: it carries the secret.
+bool ToOwnAria2() { return ReachesTrustedListener(RpcPort); }
+
 std::string Post(const std::string& body) {
   std::string reply;
-  RpcPost(Endpoint().c_str(), body, &reply, RequestTimeoutSeconds);
+  RpcPost(Endpoint().c_str(), body, &reply, RequestTimeoutSeconds, ToOwnAria2);
   return reply;
 }
 
@@ -75,7 +76,7 @@ std::string Fetchor::downLoad(const char* uri) {
 DLState Fetchor::GetDLState(const char* gid) {
   std::string reply;
   RpcGet(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid).c_str(), &reply,
-         RequestTimeoutSeconds);
+         RequestTimeoutSeconds, ToOwnAria2);
   return StateFromReply(reply);
 }
 
@@ -107,7 +108,7 @@ void Fetchor::destroy() {
   Call("aria2.shutdown");
 }
 
-FetchorStatusQuery::FetchorStatusQuery() : pending_(std::make_unique<PendingGet>()) {}
+FetchorStatusQuery::FetchorStatusQuery() : pending_(std::make_unique<PendingGet>(ToOwnAria2)) {}
 
 FetchorStatusQuery::~FetchorStatusQuery() = default;
 

@@ -22,7 +22,9 @@ struct FETCHOR_API DLState {
 };
 
 // Stateless: every object shares the process's engine state and aria2 process.
-// Calls must come from one thread at a time.
+// Calls must come from one thread at a time. Requests reach only the aria2
+// that Initbg started, while it listens: before, or after a failed Initbg,
+// they send nothing and give the results of an unanswered request.
 class FETCHOR_API Fetchor {
  public:
   Fetchor();
@@ -30,8 +32,10 @@ class FETCHOR_API Fetchor {
   Fetchor& operator=(const Fetchor& other);
 
   // Starts aria2 hidden from aria2Folder (ends in "\"), downloading into
-  // downloadFolder (no trailing "\"). False, after a message box, when the
-  // process cannot be created.
+  // downloadFolder (no trailing "\"), and waits until it listens on
+  // 127.0.0.1. False, after a message box, when its secret cannot be kept,
+  // the process cannot be created, or something else holds its port (aria2
+  // is then ended).
   bool Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder);
 
   std::string downLoad(const char* uri);  // the new GID, or "error"

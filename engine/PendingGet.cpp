@@ -2,11 +2,12 @@
 
 #include "RpcTransport.h"
 
-PendingGet::PendingGet() {
+PendingGet::PendingGet(ConnectionCheck check) {
   if (!CurlReady()) return;
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
   if (!multi_ || !easy_) return;
+  if (check) CheckConnections(easy_, check);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, OnSocket);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
   curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, OnTimer);

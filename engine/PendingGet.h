@@ -10,9 +10,12 @@
 #include <chrono>
 #include <string>
 
+#include "RpcTransport.h"
+
 class PendingGet {
  public:
-  PendingGet();
+  // Every GET passes `check` once its connection stands (RpcTransport.h).
+  explicit PendingGet(ConnectionCheck check = nullptr);
   ~PendingGet();
   PendingGet(const PendingGet&) = delete;
   PendingGet& operator=(const PendingGet&) = delete;

@@ -16,15 +16,25 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// The whole file; ERROR_SUCCESS or why it could not be read.
-DWORD ReadConf(const std::u16string& path, std::string& text) {
+// The whole file, and whether anyone but its owner may read or write it
+// (when `shared` is given); ERROR_SUCCESS or why it could not be read. A
+// read that fails partway gives no text: what came before is not the file.
+DWORD ReadConf(const std::u16string& path, std::string& text, bool* shared = nullptr) {
   FILE* file = _wfopen(path.c_str(), u"rb");
   if (!file) return winapi::ErrorFromErrno(errno);
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  DWORD result = ERROR_SUCCESS;
+  struct _stat status;
+  if (std::ferror(file)) {
+    text.clear();
+    result = ERROR_READ_FAULT;
+  } else if (shared) {
+    *shared = _fstat(_fileno(file), &status) != 0 || (status.st_mode & 077) != 0;
+  }
   std::fclose(file);
-  return ERROR_SUCCESS;
+  return result;
 }
 
 std::string SecretIn(const std::string& conf) {
@@ -97,12 +107,16 @@ DWORD InstallRpcSecret(const std::u16string& confPath, std::string& secret) {
   const std::u16string path = Reachable(confPath);
   secret.clear();
   std::string conf;
-  DWORD result = ReadConf(path, conf);
+  bool shared = true;
+  DWORD result = ReadConf(path, conf, &shared);
   if (result != ERROR_SUCCESS) return result;
   std::string found = SecretIn(conf);
   if (!found.empty()) {
-    secret = found;
-    return ERROR_SUCCESS;
+    // A secret that others can read (a file copied in, say) becomes its
+    // owner's alone, written as the first start writes it.
+    if (shared) result = ReplaceConf(path, conf);
+    if (result == ERROR_SUCCESS) secret = found;
+    return result;
   }
   std::string made;
   if (!MakeSecret(made)) return ERROR_INVALID_FUNCTION;

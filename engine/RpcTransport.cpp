@@ -50,10 +50,25 @@ size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply)
   return bytes;
 }
 
-int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds) {
+namespace {
+
+int PassConnectionCheck(void* check, char*, char*, int, int) {
+  return reinterpret_cast<ConnectionCheck>(check)() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+}  // namespace
+
+void CheckConnections(CURL* curl, ConnectionCheck check) {
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, PassConnectionCheck);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, reinterpret_cast<void*>(check));
+}
+
+int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds,
+            ConnectionCheck check) {
   if (!CurlReady()) return CURLE_FAILED_INIT;
   CURL* curl = RequestHandle();
   if (!curl) return CURLE_FAILED_INIT;
+  if (check) CheckConnections(curl, check);
   curl_slist* headers = curl_slist_append(nullptr, "content-type:application/json");
   curl_easy_setopt(curl, CURLOPT_URL, url);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -67,10 +82,11 @@ int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSe
   return code;
 }
 
-int RpcGet(const char* url, std::string* reply, int timeoutSeconds) {
+int RpcGet(const char* url, std::string* reply, int timeoutSeconds, ConnectionCheck check) {
   if (!CurlReady()) return CURLE_FAILED_INIT;
   CURL* curl = RequestHandle();
   if (!curl) return CURLE_FAILED_INIT;
+  if (check) CheckConnections(curl, check);
   curl_easy_setopt(curl, CURLOPT_URL, url);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));

@@ -4,6 +4,8 @@
 // alone, which stays empty when nothing came back.
 #pragma once
 
+#include <curl/curl.h>
+
 #include <cstddef>
 #include <string>
 
@@ -16,12 +18,20 @@ bool CurlReady();
 // `reply`.
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply);
 
+// Asked once a request's connection stands, new or kept, before a byte of
+// the request goes out: false sends nothing and fails the request.
+using ConnectionCheck = bool (*)();
+// Makes every request of the handle pass `check`.
+void CheckConnections(CURL* curl, ConnectionCheck check);
+
 // POSTs `body` as JSON to `url` and appends the reply to *reply.
-int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds);
+int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds,
+            ConnectionCheck check = nullptr);
 
 // GETs `url` into *reply. Writes no protocol trace: the address may carry
 // the RPC secret.
-int RpcGet(const char* url, std::string* reply, int timeoutSeconds);
+int RpcGet(const char* url, std::string* reply, int timeoutSeconds,
+           ConnectionCheck check = nullptr);
 
 // Writes the resource at `url` into a new file at `path` (either path form,
 // ANSI code page). 0 on success, -1 on every failure.

@@ -1,5 +1,9 @@
 // The main window's start-up, run while WM_CREATE is handled and before the
 // skin exists: edition, download engine, update offer and sign-in.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "ClientVersion.h"
@@ -17,6 +21,8 @@
 namespace {
 
 const WCHAR kDownloadUtilityName[] = u"aria2c.exe";
+// How long the stray download utilities ended at start may take to go.
+constexpr auto kStrayEndDeadline = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -57,15 +63,27 @@ void MainUi::EndStrayDownloaders() {
   if (snapshot == INVALID_HANDLE_VALUE) return;
   PROCESSENTRY32W entry = {};
   entry.dwSize = sizeof(entry);
+  std::vector<HANDLE> ending;
   for (BOOL more = Process32FirstW(snapshot, &entry); more;
        more = Process32NextW(snapshot, &entry)) {
     if (DuiLib::CDuiString(entry.szExeFile) != kDownloadUtilityName) continue;
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
     if (!process) continue;
-    TerminateProcess(process, 0);
-    CloseHandle(process);
+    if (TerminateProcess(process, 0))
+      ending.push_back(process);
+    else
+      CloseHandle(process);
   }
   CloseHandle(snapshot);
+  // An aria2 that is ending may hold the engine's port a moment longer, and
+  // the engine starts none while anything does.
+  const auto deadline = std::chrono::steady_clock::now() + kStrayEndDeadline;
+  for (HANDLE process : ending) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    WaitForSingleObject(process, static_cast<DWORD>(std::max<long long>(left.count(), 0)));
+    CloseHandle(process);
+  }
 }
 
 bool MainUi::OfferClientUpdate() {

@@ -2,16 +2,58 @@
 // engine's port that holds its answer, as aria2 does while it flushes a
 // finished file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "Fetchor.h"
+#include "Files.h"
+#include "LocalFileServer.h"
 #include "OneConnectionServer.h"
 #include "StatusPoller.h"
+#include "TempFolder.h"
+#include "winapi/paths.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+const int kEnginePort = 10086;
+
+// The engine sends its requests only to the aria2 it started: started in
+// aria2's place from a folder of its own, a relay takes the engine's port
+// and passes every connection on to the stand-in at `standInPort`.
+class RelayAsAria2 {
+ public:
+  explicit RelayAsAria2(int standInPort) {
+    const std::string binary = folder_.posix() + "/binary/";
+    std::filesystem::create_directories(binary);
+    std::ofstream(binary + "aria2.conf") << "rpc-listen-port=" << kEnginePort << "\n";
+    std::ofstream(binary + "aria2.session");
+    std::ofstream(binary + "aria2c.exe")
+        << "#!/bin/sh\necho $$ > '" << binary << "pid'\nexec python3 '" TCP_RELAY "' "
+        << kEnginePort << " " << standInPort << "\n";
+    chmod((binary + "aria2c.exe").c_str(), 0755);
+    started_ = engine_.Initbg(winapi::WindowsPath(binary).c_str(),
+                              winapi::WindowsPath(folder_.posix()).c_str());
+    pid_ = std::atoi(testsupport::ReadWholeFile(binary + "pid").c_str());
+  }
+  ~RelayAsAria2() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+    EXPECT_TRUE(testsupport::WaitForNoListener(kEnginePort, 60s)) << "the relay stays";
+  }
+  bool started() const { return started_; }
+
+ private:
+  testsupport::TempFolder folder_{"vq-poller-"};
+  Fetchor engine_;
+  bool started_ = false;
+  pid_t pid_ = -1;
+};
 
 const char kStatusReply[] = R"({"id":1,"jsonrpc":"2.0","result":{"gid":"abc","status":"active",)"
                             R"("totalLength":"1000","completedLength":"500","files":[]}})";
@@ -39,8 +81,10 @@ std::vector<StatusPoller::Answer> WaitForAnswers(StatusPoller& poller, size_t co
 }
 
 TEST(StatusPollerTest, AHeldAnswerHoldsNoPollAndIsShownOnceItComes) {
-  testsupport::OneConnectionServer aria2(kStatusReply, 10086, /*held=*/true);
+  testsupport::OneConnectionServer aria2(kStatusReply, 0, /*held=*/true);
   ASSERT_TRUE(aria2.running());
+  RelayAsAria2 relay(aria2.port());
+  ASSERT_TRUE(relay.started());
   StatusPoller poller;
   poller.Ask({{u"download1", "abc"}});
   ASSERT_TRUE(PollUntilAsked(poller, aria2, 1));

@@ -350,5 +350,39 @@ class DownloaderGoneTest(BookTestCase):
         self.assertEqual(self.item(2)["state"], "Paused")
 
 
+# The OK button of the engine's box (the window framework's box for
+# MessageBoxW, 420 x 200, one button at the right of its bottom row).
+ENGINE_BOX_OK = (358, 168)
+
+
+class TakenEnginePortTest(BookTestCase):
+    """The client's aria2 port held, before the client starts, by a program
+    that the engine did not start: another user's, or one of this user's
+    that is no aria2c.exe (the client ends those first). The engine shows
+    its box and starts no aria2, and the listener gets nothing of any
+    request: the download's, the poll's, the shut-down's."""
+
+    def check_the_listener_gets_nothing(self, user):
+        listener = e2e.listeners.RecordingListener(10086, user)
+        self.addCleanup(listener.stop)
+        self.client = self.start_client()
+        box = e2e.wait_window("错误")
+        e2e.screenshot(box, AREA, "engine-port-taken")
+        e2e.click(box, *ENGINE_BOX_OK)
+        self.window = e2e.wait_window("pMainUi")
+        self.origin = e2e.window_geometry(self.window)[:2]
+        self.assertEqual(e2e.download_utilities(self.folder), [])
+        self.click_and_wait(1, "download_idle", listener.connections, "the engine to try the port")
+        self.close_main_window()
+        sent = listener.stop()
+        self.assertEqual(sent, [b""] * len(sent))
+
+    def test_another_users_listener_gets_nothing(self):
+        self.check_the_listener_gets_nothing(e2e.listeners.ANOTHER_USER)
+
+    def test_a_listener_of_this_user_that_the_engine_did_not_start_gets_nothing(self):
+        self.check_the_listener_gets_nothing(os.getuid())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,14 +1,17 @@
 // The client's engine (libFetchor, port 10086) against the real aria2 and a
 // local file server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -16,11 +19,14 @@
 #include "ChildProcess.h"
 #include "Fetchor.h"
 #include "Files.h"
+#include "HangGuard.h"
 #include "LocalFileServer.h"
+#include "RecordingListener.h"
 #include "RpcSecret.h"
 #include "TempFolder.h"
 #include "winapi/errors.h"
 #include "winapi/text.h"
+#include "winapi/winsock.h"
 
 namespace {
 
@@ -412,12 +418,170 @@ TEST_F(EngineTest, ClientAndUpdaterEnginesRunSideBySideOnTheirOwnPorts) {
   EXPECT_FALSE(std::filesystem::exists(clientTrace));
 }
 
-TEST_F(EngineTest, MissingAria2ShowsTheBoxAndFails) {
-  std::filesystem::remove(folder_.Aria2Path() + "aria2c.exe");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(engine_.Initbg(folder_.Aria2Folder().c_str(), folder_.DownloadFolder().c_str()));
-  std::string box = testing::internal::GetCapturedStderr();
-  EXPECT_NE(box.find("[错误] 启动Aria失败，错误代码:2"), std::string::npos) << box;
+// The engine's box, as it reaches standard error without a display.
+std::string StartFailureBox(int code) {
+  return "[错误] 启动Aria失败，错误代码:" + std::to_string(code) + "\n";
+}
+
+// What keeps aria2 from starting shows the engine's box and starts nothing:
+// a missing program, or an aria2.conf whose read fails (a link to
+// /proc/self/mem, which has nothing mapped at its start), left as it was.
+TEST_F(EngineTest, WhatKeepsAria2FromStartingShowsTheBox) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    const char* replaced;    // the file of the aria2 folder that goes
+    const char* linkTarget;  // what a link in its place names, if there is one
+    int code;
+  } cases[] = {
+      {"no aria2c.exe", "aria2c.exe", nullptr, 2},
+      {"aria2.conf unreadable", "aria2.conf", "/proc/self/mem", 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::ProgramFolder folder;
+    const std::string file = folder.Aria2Path() + c.replaced;
+    fs::remove(file);
+    if (c.linkTarget) fs::create_symlink(c.linkTarget, file);
+    Fetchor engine;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(engine.Initbg(folder.Aria2Folder().c_str(), folder.DownloadFolder().c_str()));
+    std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find(StartFailureBox(c.code)), std::string::npos) << box;
+    EXPECT_TRUE(folder.Aria2Processes().empty());
+    std::error_code error;
+    if (c.linkTarget) {
+      EXPECT_EQ(fs::read_symlink(file, error), c.linkTarget);
+    }
+    EXPECT_FALSE(fs::exists(folder.Aria2Path() + "aria2.conf.new"));
+  }
+}
+
+const uid_t kNobody = 65534;
+
+// Puts a gate before the folder's aria2: started, it waits until the FIFO
+// "gate" beside it has been opened and closed, then runs aria2 (under its
+// own name).
+void GateAria2(const enginetest::ProgramFolder& folder) {
+  namespace fs = std::filesystem;
+  const std::string binary = folder.Aria2Path();
+  fs::create_directory(binary + "gated");
+  fs::rename(binary + "aria2c.exe", binary + "gated/aria2c.exe");
+  ASSERT_EQ(mkfifo((binary + "gate").c_str(), 0600), 0);
+  std::ofstream(binary + "aria2c.exe") << "#!/bin/sh\nread -r _ < '" << binary << "gate'\nexec '"
+                                       << binary << "gated/aria2c.exe' \"$@\"\n";
+  fs::permissions(binary + "aria2c.exe", fs::perms::owner_all);
+}
+
+// The gate, opened once the gated aria2 waits at it (a FIFO opens for
+// writing only while a reader has it open): aria2 has started then. -1 when
+// it never does.
+int OpenGate(const enginetest::ProgramFolder& folder) {
+  const std::string gate = folder.Aria2Path() + "gate";
+  auto end = std::chrono::steady_clock::now() + testsupport::kHangGuard;
+  for (;;) {
+    int fd = open(gate.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO || std::chrono::steady_clock::now() >= end) return fd;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// Every request the engine makes, each failing in band as when nothing
+// answers.
+void MakeEveryRequest(Fetchor& engine, FetchorStatusQuery& query) {
+  const char* gid = "2089b05ecca3d829";
+  EXPECT_EQ(engine.downLoad("http://127.0.0.1:1/book.7z"), "error");
+  EXPECT_EQ(engine.GetDLState(gid).gid, "error");
+  EXPECT_EQ(QueryStatus(query, gid).gid, "error");
+  EXPECT_TRUE(engine.GetActiveListDLState().empty());
+  EXPECT_TRUE(engine.GetWaitingListDLState().empty());
+  EXPECT_TRUE(engine.GetStoppedListDLState().empty());
+  EXPECT_TRUE(engine.Pause(gid));
+  EXPECT_TRUE(engine.UnPause(gid));
+  EXPECT_TRUE(engine.reMove(gid));
+  engine.destroy();
+}
+
+// The install's secret goes to the aria2 that the engine started and to
+// nothing else. A listener that takes connections to 127.0.0.1:10086 in its
+// place (bound there or to every address), another user's or one of this
+// user's that is no child of the engine (an aria2 left by a crashed run,
+// say), gets not one byte of a request. Taken before the start, aria2 does
+// not start; taken after aria2 started, before it listens, the engine ends
+// it; either way the engine shows its box. Taken once aria2 has ended,
+// nothing more goes out, over kept connections neither.
+TEST_F(EngineTest, NoRequestReachesAListenerThatAria2DidNotOpen) {
+  enum class Taken { BeforeTheStart, WhileAria2Starts, AfterAria2Ended };
+  const struct {
+    const char* name;
+    uid_t user;
+    const char* address;
+    Taken when;
+  } cases[] = {
+      {"another user's, before the start", kNobody, "127.0.0.1", Taken::BeforeTheStart},
+      {"this user's, before the start", getuid(), "127.0.0.1", Taken::BeforeTheStart},
+      {"another user's on every IPv4 address", kNobody, "0.0.0.0", Taken::BeforeTheStart},
+      {"another user's on every address", kNobody, "::", Taken::BeforeTheStart},
+      {"another user's, while aria2 starts", kNobody, "127.0.0.1", Taken::WhileAria2Starts},
+      {"another user's, once aria2 has ended", kNobody, "127.0.0.1", Taken::AfterAria2Ended},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    enginetest::ProgramFolder folder;
+    Fetchor engine;
+    FetchorStatusQuery query;
+    std::unique_ptr<testsupport::RecordingListener> listener;
+    auto takePort = [&] {
+      listener = std::make_unique<testsupport::RecordingListener>(ClientPort, c.user, c.address);
+      return listener->listening();
+    };
+    bool started = false;
+    std::string box;
+    auto start = [&] {
+      testing::internal::CaptureStderr();
+      started = engine.Initbg(folder.Aria2Folder().c_str(), folder.DownloadFolder().c_str());
+      box = testing::internal::GetCapturedStderr();
+    };
+    switch (c.when) {
+      case Taken::BeforeTheStart:
+        ASSERT_TRUE(takePort());
+        start();
+        break;
+      case Taken::WhileAria2Starts: {
+        GateAria2(folder);
+        std::thread starter(start);
+        int gate = OpenGate(folder);
+        bool taken = gate >= 0 && takePort();
+        if (gate >= 0) close(gate);
+        starter.join();
+        ASSERT_GE(gate, 0) << "aria2 never started";
+        ASSERT_TRUE(taken);
+        break;
+      }
+      case Taken::AfterAria2Ended: {
+        start();
+        ASSERT_TRUE(started) << box;
+        ASSERT_TRUE(testsupport::WaitForListener(ClientPort, 20s));
+        std::string gid = engine.downLoad(server_->Url("small.bin").c_str());
+        ASSERT_EQ(gid.size(), 16u) << gid;
+        ASSERT_EQ(QueryStatus(query, gid).gid, gid);  // the query's connection is kept
+        folder.EndAria2Processes(0ms);
+        ASSERT_TRUE(takePort());
+        break;
+      }
+    }
+    if (c.when == Taken::AfterAria2Ended) {
+      EXPECT_EQ(box, "");
+    } else {
+      EXPECT_FALSE(started);
+      EXPECT_EQ(box, StartFailureBox(WSAEADDRINUSE));
+      EXPECT_TRUE(folder.EndAria2Processes(30s)) << "aria2 runs on";
+    }
+    MakeEveryRequest(engine, query);
+    std::vector<std::string> sent = listener->Stop();
+    EXPECT_FALSE(sent.empty()) << "the engine never tried the port";
+    for (const std::string& request : sent) EXPECT_EQ(request, "");
+  }
 }
 
 }  // namespace

@@ -102,6 +102,46 @@ TEST_F(RpcSecretTest, FirstStartAddsAPrivateSecretOnce) {
   }
 }
 
+// A secret that others can read becomes its owner's alone at the next
+// start, the file written as the first start writes it, with its text
+// unchanged; a file that is its owner's alone already stays as it is.
+TEST_F(RpcSecretTest, ASecretOthersCanReadBecomesItsOwnersAlone) {
+  const std::string text = "rpc-listen-port=10086\nrpc-secret=kept\nsplit=4\n";
+  const struct {
+    mode_t before;
+    mode_t after;
+  } cases[] = {{0644, 0600}, {0640, 0600}, {0604, 0600}, {0666, 0600}, {0600, 0600}, {0400, 0400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.before);
+    std::u16string conf = Write(text);
+    ASSERT_EQ(chmod(path_.c_str(), c.before), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+    std::string secret;
+    ASSERT_EQ(InstallRpcSecret(conf, secret), ERROR_SUCCESS);
+    EXPECT_EQ(secret, "kept");
+    EXPECT_EQ(ReadWholeFile(path_), text);
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, c.after);
+    // Rewritten whole, never opened to others on the way: a new file.
+    EXPECT_EQ(after.st_ino != before.st_ino, c.before != c.after);
+    EXPECT_FALSE(fs::exists(path_ + ".new"));
+  }
+}
+
+// A read that fails gives no secret and leaves the file as it was: what was
+// read is not the file, and a secret added to it would cut the rest off.
+// /proc/self/mem opens as a file whose first read fails (nothing is mapped
+// at its start).
+TEST_F(RpcSecretTest, AReadErrorLeavesTheFileAsItWas) {
+  ASSERT_EQ(symlink("/proc/self/mem", path_.c_str()), 0);
+  std::string secret = "x";
+  EXPECT_EQ(InstallRpcSecret(winapi::WindowsPath(path_), secret), DWORD{ERROR_READ_FAULT});
+  EXPECT_EQ(secret, "");
+  EXPECT_EQ(fs::read_symlink(path_), "/proc/self/mem");
+  EXPECT_FALSE(fs::exists(path_ + ".new"));
+}
+
 // Without a configuration file to keep it in, no secret is made.
 TEST_F(RpcSecretTest, NoSecretWithoutAConfigurationFile) {
   std::string secret = "x";

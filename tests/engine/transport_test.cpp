@@ -62,6 +62,27 @@ TEST(TransportConnectionTest, RequestsOfAThreadShareOneConnection) {
   EXPECT_EQ(server.requests(), 6);
 }
 
+bool g_connectionAllowed = true;
+bool ConnectionAllowed() { return g_connectionAllowed; }
+
+// A request goes out only over a connection that passes its check, which a
+// kept connection meets again before every request; a refused request sends
+// nothing and fails.
+TEST(TransportConnectionTest, ARequestGoesOutOnlyOverAConnectionThatPassesItsCheck) {
+  testsupport::OneConnectionServer server("{\"result\":\"ok\"}");
+  ASSERT_TRUE(server.running());
+  std::string reply;
+  g_connectionAllowed = true;
+  EXPECT_EQ(RpcGet(server.Url("/jsonrpc").c_str(), &reply, 100, ConnectionAllowed), CURLE_OK);
+  EXPECT_EQ(reply, "{\"result\":\"ok\"}");
+  g_connectionAllowed = false;
+  reply.clear();
+  EXPECT_EQ(RpcPost(server.Url("/jsonrpc").c_str(), "{}", &reply, 100, ConnectionAllowed),
+            CURLE_ABORTED_BY_CALLBACK);
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(server.requests(), 1);
+}
+
 // Moves a GET on, as the poll does, until it has ended (or a minute passes).
 bool WaitFinished(PendingGet& get, std::string* reply) {
   auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);

@@ -17,6 +17,7 @@ import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_janitor,  # noqa: E402
                          servers, skins)
+from velquin_e2e.listeners import ANOTHER_USER, RecordingListener  # noqa: E402,F401
 from velquin_e2e.servers import BASE_URL as DEMO_BASE, FileServer  # noqa: E402,F401
 from velquin_e2e.waits import HANG_GUARD, run_tool, wait_for  # noqa: E402,F401
 from velquin_e2e.windows import (DisplayTestCase, click, find_windows, geometry,  # noqa: E402,F401

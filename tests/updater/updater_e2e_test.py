@@ -10,12 +10,13 @@ import subprocess
 import tempfile
 import unittest
 
-from updater_e2e_support import (CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServer, DisplayTestCase,
-                                 FileServer, HANG_GUARD, HeldBackFileServer, PROGRESS_BAR,
-                                 ProgramFolder, SCREENSHOTS, UpdaterAria2Watch, answer_box, capture,
-                                 click, confirm_box, find_windows, pack_7z, run_tool, start_updater,
-                                 tree_digest, updater_aria2, visible_titles, wait_for,
-                                 wait_for_updater_end, wait_for_window)
+from updater_e2e_support import (ANOTHER_USER, CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServer,
+                                 DisplayTestCase, FileServer, HANG_GUARD, HeldBackFileServer,
+                                 PROGRESS_BAR, ProgramFolder, RecordingListener, SCREENSHOTS,
+                                 UpdaterAria2Watch, answer_box, capture, click, confirm_box,
+                                 find_windows, pack_7z, run_tool, start_updater, tree_digest,
+                                 updater_aria2, visible_titles, wait_for, wait_for_updater_end,
+                                 wait_for_window)
 from velquin_e2e.planted_links import (HARD_LINK, SYMLINK_TO_FILE, SYMLINK_TO_MISSING_FILE,
                                        PlantedLink, plain_file_size)
 
@@ -233,6 +234,27 @@ class FailedDownloadTest(UpdaterTestCase):
         self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
         self.assert_old_client_kept(folder)
         self.assertEqual(updater_aria2(folder), [])
+
+    def test_a_port_held_by_a_listener_the_engine_did_not_start_gets_nothing(self):
+        # Another user's listener, or one of this user's: the engine shows its
+        # box and starts no aria2, the hand-over fails with the connection
+        # box, and the listener gets nothing of any request.
+        self.demo_server()
+        for user in (ANOTHER_USER, os.getuid()):
+            with self.subTest(user=user):
+                folder = self.program_folder()
+                listener = RecordingListener(10087, user)
+                self.addCleanup(listener.stop)
+                start_updater(folder, DEMO_BASE + "/client/velquin-1.0.1.7z " + folder.windows)
+                answer_box("错误", 358, 168)
+                self.assertEqual(updater_aria2(folder), [])
+                confirm_box()
+                wait_for_updater_end(folder)
+                self.assertEqual(folder.read("config.dat", mode="rb"), b"error" + b"\0" * 255)
+                self.assert_old_client_kept(folder)
+                sent = listener.stop()
+                self.assertTrue(sent, "the updater never tried the port")
+                self.assertEqual(sent, [b""] * len(sent))
 
 
 class RefusedPackageTest(UpdaterTestCase):

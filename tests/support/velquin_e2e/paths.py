@@ -11,6 +11,7 @@ DIST_DIR = os.path.join(BUILD_DIR, "dist")
 SCREENSHOT_DIR = os.path.join(BUILD_DIR, "screenshots")
 DEMO_SERVER = os.path.join(SOURCE_DIR, "tools", "demo-server", "server.py")
 FILE_SERVER = os.path.join(SOURCE_DIR, "tests", "support", "file_server.py")
+RECORDING_LISTENER = os.path.join(SOURCE_DIR, "tests", "support", "recording_listener.py")
 
 
 def program(name):

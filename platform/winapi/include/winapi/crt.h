@@ -42,6 +42,16 @@ errno_t _wsopen_s(int* fd, const WCHAR* path, int openFlags, int shareFlags, int
 // The bytes written, or -1 with errno.
 int _write(int fd, const void* buffer, unsigned int count);
 int _close(int fd);
+// The descriptor of an open stream.
+int _fileno(FILE* file);
+// A file's status, as far as this system reads it. st_mode holds the file's
+// type and permission bits: its owner's (0700) and, where the Windows
+// runtime copies those, its group's and everyone else's (0077). 0, or -1
+// with errno.
+struct _stat {
+  unsigned short st_mode;
+};
+int _fstat(int fd, struct _stat* status);
 
 // mode 0: exists; 2: writable; 4: readable; 6: both. 0 or -1 with errno.
 int _access(const char* path, int mode);

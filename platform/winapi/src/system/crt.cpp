@@ -135,6 +135,19 @@ int _write(int fd, const void* buffer, unsigned int count) {
 
 int _close(int fd) { return close(fd); }
 
+int _fileno(FILE* file) { return fileno(file); }
+
+int _fstat(int fd, struct _stat* status) {
+  struct stat info;
+  if (!status) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (fstat(fd, &info) != 0) return -1;
+  status->st_mode = static_cast<unsigned short>(info.st_mode);
+  return 0;
+}
+
 int _access(const char* path, int mode) {
   return OnPath(winapi::MapAnsiPathArgument, path, [mode](const char* p) { return Access(p, mode); });
 }
