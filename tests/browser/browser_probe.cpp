@@ -2,9 +2,10 @@
 // of what a request context keeps across runs).
 //   browser_probe --type=<kind> ...     a sub-process: prints what it saw
 //   browser_probe page <folder> <url>   loads the page offscreen in a request
-//                                       context kept in folder, prints its
-//                                       final title, shuts the layer down
-//                                       (exit code 4: no browser could start)
+//                                       context kept in folder, prints the
+//                                       title its script sets ("name:..."),
+//                                       shuts the layer down (exit code 4:
+//                                       no browser could start)
 #include <windows.h>
 
 #include <condition_variable>
@@ -61,7 +62,7 @@ int LoadPage(const std::string& folder, const std::string& url) {
   {
     std::unique_lock<std::mutex> lock(client->mutex);
     client->changed.wait_for(lock, testsupport::kHangGuard,
-                             [&] { return client->title.rfind("cookies:", 0) == 0; });
+                             [&] { return client->title.find(':') != std::string::npos; });
     std::printf("title %s\n", client->title.c_str());
   }
   CefShutdown();

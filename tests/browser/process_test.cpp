@@ -11,6 +11,7 @@
 #include <map>
 
 #include "BrowserTestSupport.h"
+#include "Files.h"
 #include "SimpleApp.h"
 #include "include/cef_app.h"
 #include "include/cef_request_context.h"
@@ -118,6 +119,24 @@ TEST(BrowserProcessTest, WithoutAFittingWebKitModuleNoBrowserStartsAndTheLayerSa
     EXPECT_NE(run.output.find(test.said), std::string::npos) << test.name << ": " << run.output;
     EXPECT_NE(run.output.find("no browser"), std::string::npos) << test.name;
   }
+}
+
+// A library under the WebKit module's name on LD_LIBRARY_PATH (which the
+// dynamic loader searches before any run path) never runs in a web process:
+// the web extension reaches the module by its absolute path only, and pages
+// still find the bridge.
+TEST(BrowserProcessTest, AWebKitModuleOnTheLibraryPathNeverRunsInAWebProcess) {
+  Pages pages;
+  testsupport::TempFolder folder("library path ");
+  const std::string stranger = folder.posix() + "/lib";
+  std::filesystem::create_directories(stranger);
+  std::filesystem::copy_file(ROGUE_WEBKIT_MODULE_PATH, stranger + "/libvelquin_cef_webkit.so");
+  ProgramRun run = RunProgram(
+      "LD_LIBRARY_PATH=" + Quoted(stranger) + " " + Quoted(BROWSER_PROBE_PATH) + " page " +
+      Quoted(folder.posix() + "/cache") + " " + Quoted(pages.Url("bridge.html")) + " 2>&1");
+  EXPECT_NE(run.output.find("title bridge:My Value!|c++ value\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(stranger + "/ran"))
+      << "ran in " << testsupport::ReadWholeFile(stranger + "/ran");
 }
 
 TEST(BrowserProcessTest, TheBrowserProcessCarriesTheSwitchesAndLeavesNoWebKitProcess) {

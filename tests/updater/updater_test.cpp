@@ -242,6 +242,30 @@ TEST_F(ExtractPackageTest, FailedUnpackReportsFailureAndLeavesTheFolderAlone) {
   EXPECT_FALSE(std::ifstream(archive_).good());  // deleted all the same
 }
 
+// The client folder comes from the command line: a verbatim form that
+// Windows refuses fails the update like any folder that cannot be used, and
+// nothing is installed where a relative or POSIX reading of it would lead.
+TEST_F(ExtractPackageTest, AVerbatimFolderWindowsRefusesInstallsNothing) {
+  std::string posixFolder = temp_ + "/client";
+  std::filesystem::create_directories(temp_ + "/step");
+  std::filesystem::create_directories(posixFolder);
+  std::ofstream(posixFolder + "/version.txt") << "Velquin 1.0.0\n";
+  const std::string before = std::filesystem::current_path();
+  std::filesystem::current_path(temp_);
+  const std::u16string verbatim = u"\\\\?\\";
+  for (const std::u16string& folder :
+       {verbatim + winapi::FromUtf8(posixFolder), verbatim + u"client",
+        verbatim + winapi::WindowsPath(temp_) + u"\\step\\..\\client"}) {
+    SCOPED_TRACE(winapi::ToUtf8(folder));
+    EXPECT_FALSE(Extract(folder.c_str(), "/x/" + name_));
+    EXPECT_EQ(ReadFile(winapi::WindowsPath(posixFolder + "/version.txt")), "Velquin 1.0.0\n");
+    EXPECT_FALSE(std::filesystem::exists(posixFolder + "/Resources"));
+    EXPECT_FALSE(std::ifstream(archive_).good());  // deleted all the same
+    MakePackage();
+  }
+  std::filesystem::current_path(before);
+}
+
 // aria2 keeps "\" in a saved name: a package saved as "..\..\victim" in
 // the download folder must not make the file two levels up the archive.
 TEST_F(ExtractPackageTest, APackageNameThatIsNoPlainNameTouchesNothing) {

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include <windows.h>
 
+#include "ScopedEnv.h"
+#include "StartedProgramEnvironment.h"
+
 namespace {
+
+using testsupport::StartedProgramEnvironment;
 
 TEST(EnvironmentTest, SetReadAndRemove) {
   ASSERT_TRUE(SetEnvironmentVariableW(u"VQ_TEST_VAR", u"Z:\\程序\\dummy_cmd.exe"));
-  EXPECT_STREQ(std::getenv("VQ_TEST_VAR"), "Z:\\程序\\dummy_cmd.exe");  // children see it
+  // Programs started afterwards get it. The C environment, which libraries
+  // read on any thread without a lock, is never written.
+  EXPECT_EQ(StartedProgramEnvironment()["VQ_TEST_VAR"], "Z:\\程序\\dummy_cmd.exe");
+  EXPECT_EQ(std::getenv("VQ_TEST_VAR"), nullptr);
   WCHAR buffer[64];
   EXPECT_EQ(GetEnvironmentVariableW(u"VQ_TEST_VAR", buffer, 64), 19u);
   EXPECT_EQ(std::u16string(buffer), u"Z:\\程序\\dummy_cmd.exe");
@@ -21,6 +31,24 @@ TEST(EnvironmentTest, SetReadAndRemove) {
   ASSERT_TRUE(SetEnvironmentVariableW(u"VQ_TEST_VAR", nullptr));
   EXPECT_EQ(GetEnvironmentVariableW(u"VQ_TEST_VAR", buffer, 64), 0u);
   EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+  EXPECT_EQ(StartedProgramEnvironment().count("VQ_TEST_VAR"), 0u);
+}
+
+// What the process started with is read and handed on; a variable removed
+// here reaches no program started afterwards.
+TEST(EnvironmentTest, InheritedVariablesAreReadAndCanBeKeptFromStartedPrograms) {
+  ScopedEnv env;
+  env.Set("VQ_INHERITED", "from the start");
+  env.Set("VQ_KEPT_BACK", "secret");
+  WCHAR buffer[64];
+  EXPECT_EQ(GetEnvironmentVariableW(u"VQ_INHERITED", buffer, 64), 14u);
+  EXPECT_EQ(std::u16string(buffer), u"from the start");
+  ASSERT_TRUE(SetEnvironmentVariableW(u"VQ_KEPT_BACK", nullptr));
+  EXPECT_EQ(GetEnvironmentVariableW(u"VQ_KEPT_BACK", buffer, 64), 0u);
+  std::map<std::string, std::string> variables = StartedProgramEnvironment();
+  EXPECT_EQ(variables["VQ_INHERITED"], "from the start");
+  EXPECT_EQ(variables.count("VQ_KEPT_BACK"), 0u);
+  EXPECT_STREQ(std::getenv("VQ_KEPT_BACK"), "secret");
 }
 
 TEST(EnvironmentTest, BadNamesAreRefused) {

@@ -204,6 +204,63 @@ TEST(FilesTest, VerbatimPathsPassTheLimitAndKeepTheirNames) {
   EXPECT_FALSE(std::filesystem::exists(posixDeep));
 }
 
+// Windows takes a verbatim path only as an absolute path with its drive and
+// never resolves a name in it. Every other form fails every file call, and
+// nothing is made, opened or removed where a relative or POSIX reading of it
+// would lead (the folders such a reading needs are there).
+TEST(FilesTest, VerbatimPathsWithoutTheirDriveOrWithStepsAreRefused) {
+  TempFolder temp;
+  const std::string current = temp.posix() + "/work/current";
+  for (const char* below : {"/UNC/srv/share", "/GLOBALROOT/Device", "/rel"})
+    std::filesystem::create_directories(current + below);
+  const std::string before = std::filesystem::current_path();
+  std::filesystem::current_path(current);
+  const std::u16string verbatim = u"\\\\?\\";
+  struct Case {
+    std::u16string path;
+    std::string reaches;  // where a POSIX reading would lead
+    DWORD error;
+  } cases[] = {
+      {verbatim + u"UNC\\srv\\share\\f", current + "/UNC/srv/share/f", ERROR_PATH_NOT_FOUND},
+      {verbatim + u"GLOBALROOT\\Device\\f", current + "/GLOBALROOT/Device/f", ERROR_PATH_NOT_FOUND},
+      {verbatim + u"rel\\f", current + "/rel/f", ERROR_PATH_NOT_FOUND},
+      {verbatim + u"..\\..\\f", temp.posix() + "/f", ERROR_INVALID_NAME},
+      {verbatim + winapi::FromUtf8(temp.posix()) + u"/f", temp.posix() + "/f", ERROR_INVALID_NAME},
+      {verbatim + temp.windows(u"work\\..\\f"), temp.posix() + "/f", ERROR_INVALID_NAME},
+      {verbatim + temp.windows(u"work\\.\\f"), temp.posix() + "/work/f", ERROR_INVALID_NAME},
+      {verbatim + temp.windows(u"work/f"), temp.posix() + "/work/f", ERROR_INVALID_NAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(winapi::ToUtf8(c.path));
+    const WCHAR* path = c.path.c_str();
+    auto refused = [&](bool failed) {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(GetLastError(), c.error);
+    };
+    refused(!CreateDirectoryW(path, nullptr));
+    refused(_wfopen(path, u"wb") == nullptr);
+    int fd = -1;
+    EXPECT_NE(_wsopen_s(&fd, path, _O_WRONLY | _O_CREAT, _SH_DENYNO, _S_IREAD | _S_IWRITE), 0);
+    EXPECT_FALSE(std::filesystem::exists(c.reaches));
+
+    std::ofstream(c.reaches) << "kept";
+    refused(GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES);
+    refused(_wfopen(path, u"rb") == nullptr);
+    refused(!DeleteFileW(path));
+    refused(!MoveFileExW(path, temp.windows(u"moved").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(testsupport::ReadWholeFile(c.reaches), "kept");
+    std::filesystem::remove(c.reaches);
+
+    std::filesystem::create_directory(c.reaches);
+    refused(!RemoveDirectoryW(path));
+    WIN32_FIND_DATAW found;
+    refused(FindFirstFileW((c.path + u"\\*").c_str(), &found) == INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(IsFolder(c.reaches));
+    std::filesystem::remove(c.reaches);
+  }
+  std::filesystem::current_path(before);
+}
+
 // Opens path with mode on a thread (err: its errno); a call still blocked
 // after the deadline is released by opening the pipe's other end, and
 // reported as blocked.

@@ -20,6 +20,7 @@ const WebKitModule kModule = {
     CreateRequestContext,
     ShareRequestContext,
     CreateCookieManager,
+    StartRenderSide,
     CurrentV8Context,
     CreateV8Undefined,
     CreateV8Null,

@@ -53,16 +53,8 @@ const WebKitModule* Load() {
 
 }  // namespace
 
-const WebKitModule* LoadedModule() {
-  if (const WebKitModule* module = g_module.load()) return module;
-  // A web process has it from the start: its web extension links it.
-  const std::string folder = LayerFolder();
-  if (folder.empty()) return nullptr;
-  void* mapped = dlopen((folder + "/" + kWebKitModuleFileName).c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!mapped) return nullptr;
-  dlclose(mapped);
-  return Module();
-}
+// A web process has it from the start: its web extension loads it.
+const WebKitModule* LoadedModule() { return g_module.load(); }
 
 const WebKitModule* Module() {
   std::call_once(g_loadOnce, [] { g_module = Load(); });

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "CommandLine.h"
+#include "GtkEnvironment.h"
 #include "ModuleLoader.h"
 #include "Waiting.h"
 #include "include/cef_app.h"
@@ -51,6 +52,7 @@ bool CefInitialize(const CefMainArgs& args, const CefSettings& settings,
   // Our presenter and GDK each have an X connection, on different threads.
   XInitThreads();
   if (!DisplayReachable()) return false;
+  cef_layer::PrepareEnvironmentForGtk();
   g_quitRequested = false;
   cef_layer::RecordStart(application, settings);
   return true;

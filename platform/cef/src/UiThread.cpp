@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "GtkEnvironment.h"
+
 namespace cef_layer {
 namespace {
 
@@ -31,22 +33,15 @@ gboolean RunWork(gpointer data) {
 
 void DeleteWork(gpointer data) { delete static_cast<Work*>(data); }
 
-// GDK looks for GL when it opens the display, which loads the whole of Mesa
-// (hundreds of milliseconds at every start), though nothing of GTK's own
-// draws with it here: the views' content comes from WebKit. GDK reads its
-// switch once, in gtk_init, so the environment is put back afterwards and
-// the processes started later inherit it unchanged.
-bool InitGtkWithoutGdkGl() {
-  const gchar* before = g_getenv("GDK_GL");
-  std::string kept = before ? before : "";
-  g_setenv("GDK_GL", "disable", TRUE);
-  const bool initialised = gtk_init_check(nullptr, nullptr);
-  if (before) {
-    g_setenv("GDK_GL", kept.c_str(), TRUE);
-  } else {
-    g_unsetenv("GDK_GL");
-  }
-  return initialised;
+// GTK starts with the environment CefInitialize prepared, and writes none
+// of it: the desktop's startup id, which GDK would have taken from there,
+// is handed to it here.
+bool InitGtk() {
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  const std::string& startupId = DesktopStartupId();
+  if (!startupId.empty())
+    gdk_x11_display_set_startup_notification_id(gdk_display_get_default(), startupId.c_str());
+  return true;
 }
 
 }  // namespace
@@ -58,7 +53,7 @@ bool StartUiThread(std::function<void()> setUp) {
   std::future<bool> ready = started.get_future();
   g_thread = std::thread([&started, setUp] {
     gdk_set_allowed_backends("x11");  // the browser is embedded by XEmbed
-    if (!InitGtkWithoutGdkGl()) {
+    if (!InitGtk()) {
       started.set_value(false);
       return;
     }

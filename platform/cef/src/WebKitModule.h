@@ -15,10 +15,13 @@
 #include "include/cef_task.h"
 #include "include/cef_v8.h"
 
+typedef struct _WebKitWebExtension WebKitWebExtension;
+typedef struct _GVariant GVariant;
+
 namespace cef_layer {
 
 // Changes whenever the table does: a module of another build is refused.
-constexpr int kWebKitModuleVersion = 1;
+constexpr int kWebKitModuleVersion = 2;
 
 struct WebKitModule {
   int version;
@@ -44,7 +47,9 @@ struct WebKitModule {
   CefRefPtr<CefCookieManager> (*createCookieManager)(const CefString& path,
                                                      CefRefPtr<CefCompletionCallback> callback);
 
-  // The render side, in WebKit's web processes.
+  // The render side, in WebKit's web processes: started by a web extension
+  // with the browser process's command line (userData, "as").
+  void (*startRenderSide)(WebKitWebExtension* extension, GVariant* userData, CefRefPtr<CefApp> app);
   CefRefPtr<CefV8Context> (*currentV8Context)();
   CefRefPtr<CefV8Value> (*createV8Undefined)();
   CefRefPtr<CefV8Value> (*createV8Null)();

@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
-#include "environment_lock.h"
+#include "process_environment.h"
 #include "spawn.h"
 #include "winapi/cmdline.h"
 #include "winapi/paths.h"
@@ -47,14 +45,9 @@ std::u16string JoinedArguments(const std::vector<std::string>& argv) {
 
 std::u16string ProgramCommandLine() {
   std::vector<std::string> argv = OwnArguments();
-  std::string handedOver;
-  {
-    std::lock_guard<std::mutex> lock(EnvironmentMutex());
-    const char* value = std::getenv(kCommandLineVariable);
-    if (value) handedOver = value;
-  }
-  if (!handedOver.empty()) {
-    std::u16string text = FromUtf8(handedOver);
+  std::optional<std::string> handedOver = EnvironmentValue(kCommandLineVariable);
+  if (handedOver && !handedOver->empty()) {
+    std::u16string text = FromUtf8(*handedOver);
     if (CommandLineMatchesArguments(text, argv)) return text;
   }
   return JoinedArguments(argv);

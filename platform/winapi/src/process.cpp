@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "command_line_handover.h"
-#include "environment_lock.h"
+#include "process_environment.h"
 #include "process_object.h"
 #include "spawn.h"
 #include "winapi/cmdline.h"
@@ -96,13 +96,6 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
 
 class ThreadPlaceholder : public KernelObject {};
 
-std::vector<std::string> CurrentEnvironment() {
-  std::lock_guard<std::mutex> lock(EnvironmentMutex());
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry; ++entry) entries.push_back(*entry);
-  return entries;
-}
-
 }  // namespace
 
 std::string NativeArgument(const std::u16string& arg) {
@@ -140,7 +133,7 @@ pid_t StartProgram(const StartRequest& request, int& error) {
   std::vector<std::string> args = request.args;
   std::vector<char*> argv = PointerArray(args);
   std::vector<std::string> envTexts = EnvironmentForChild(
-      request.environment ? *request.environment : CurrentEnvironment(), request.commandLine);
+      request.environment ? *request.environment : EnvironmentEntries(), request.commandLine);
   std::vector<char*> envp = PointerArray(envTexts);
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) {

@@ -11,8 +11,8 @@ typedef struct _WebKitFrame WebKitFrame;
 
 namespace cef_layer {
 
-// Called once by the module's entry point: the browser process's command
-// line comes as userData ("as").
+// Called once by a web extension's entry point: the browser process's
+// command line comes as userData ("as").
 void StartRenderSide(WebKitWebExtension* extension, GVariant* userData, CefRefPtr<CefApp> app);
 
 // The browser of a page, null when unknown.

@@ -1,5 +1,7 @@
-// The process environment. Values are kept as UTF-8 in the POSIX environment,
-// so child processes inherit what is set here.
+// The process environment as Windows keeps it, beside the C runtime's: what
+// is set here reaches GetEnvironmentVariableW and the programs the process
+// starts afterwards (as UTF-8), never getenv. The POSIX environment is not
+// written, so these calls are safe while other threads read it.
 #pragma once
 
 #include "winapi/types.h"

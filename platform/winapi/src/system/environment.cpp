@@ -1,11 +1,11 @@
 #include "winapi/environment.h"
 
-#include <cstdlib>
-#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "environment_lock.h"
 #include "mapped_path.h"
+#include "process_environment.h"
 #include "winapi/errors.h"
 #include "winapi/text.h"
 
@@ -25,13 +25,9 @@ BOOL SetEnvironmentVariableW(LPCWSTR name, LPCWSTR value) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string key = winapi::ToUtf8(name);
-  std::lock_guard<std::mutex> lock(winapi::EnvironmentMutex());
-  int rc = value ? setenv(key.c_str(), winapi::ToUtf8(value).c_str(), 1) : unsetenv(key.c_str());
-  if (rc != 0) {
-    SetLastError(winapi::ErrorFromErrno(errno));
-    return FALSE;
-  }
+  std::optional<std::string> text;
+  if (value) text = winapi::ToUtf8(value);
+  winapi::ChangeEnvironment(winapi::ToUtf8(name), std::move(text));
   return TRUE;
 }
 
@@ -40,15 +36,10 @@ DWORD GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
     SetLastError(ERROR_ENVVAR_NOT_FOUND);
     return 0;
   }
-  std::u16string value;
-  {
-    std::lock_guard<std::mutex> lock(winapi::EnvironmentMutex());
-    const char* raw = getenv(winapi::ToUtf8(name).c_str());
-    if (!raw) {
-      SetLastError(ERROR_ENVVAR_NOT_FOUND);
-      return 0;
-    }
-    value = winapi::FromUtf8(raw);
+  std::optional<std::string> value = winapi::EnvironmentValue(winapi::ToUtf8(name));
+  if (!value) {
+    SetLastError(ERROR_ENVVAR_NOT_FOUND);
+    return 0;
   }
-  return winapi::CopyOutOrNeeded(value, buffer, size);
+  return winapi::CopyOutOrNeeded(winapi::FromUtf8(*value), buffer, size);
 }

@@ -1,5 +1,6 @@
 #include "mapped_path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,6 +75,23 @@ std::u16string DeviceName(std::u16string_view path) {
   return std::u16string();
 }
 
+bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// Windows takes a verbatim path only as an absolute path with its drive and
+// hands its names to the file system as they stand: "." and ".." are names
+// it refuses, never steps up, and "/" is a character no name may hold.
+DWORD VerbatimPathError(std::u16string_view path) {
+  if (path.find(u'/') != std::u16string_view::npos) return ERROR_INVALID_NAME;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = std::min(path.find(u'\\', start), path.size());
+    std::u16string_view name = path.substr(start, end - start);
+    if (name == u"." || name == u"..") return ERROR_INVALID_NAME;
+    start = end + 1;
+  }
+  const bool drive = path.size() >= 3 && IsLetter(path[0]) && path[1] == u':' && path[2] == u'\\';
+  return drive ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
 
 bool MapPathArgument(LPCWSTR path, std::string& posix, DeviceUse devices) {
@@ -99,6 +117,12 @@ bool MapPathArgument(LPCWSTR path, std::string& posix, DeviceUse devices) {
   if (HasLoneSurrogate(given)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
+  }
+  if (verbatim) {
+    if (DWORD error = VerbatimPathError(given)) {
+      SetLastError(error);
+      return false;
+    }
   }
   std::u16string windowsPath = verbatim ? std::u16string(given) : DropTrailingDotsAndBlanks(given);
   std::u16string device = verbatim ? std::u16string() : DeviceName(windowsPath);
