@@ -7,7 +7,7 @@ PendingGet::PendingGet(ConnectionCheck check) {
   multi_ = curl_multi_init();
   easy_ = curl_easy_init();
   if (!multi_ || !easy_) return;
-  if (check) CheckConnections(easy_, check);
+  guard_.Guard(easy_, check);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, OnSocket);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
   curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, OnTimer);

@@ -14,7 +14,8 @@
 
 class PendingGet {
  public:
-  // Every GET passes `check` once its connection stands (RpcTransport.h).
+  // A GET over a new connection goes out only once it passes `check`
+  // (ConnectionGuard.h).
   explicit PendingGet(ConnectionCheck check = nullptr);
   ~PendingGet();
   PendingGet(const PendingGet&) = delete;
@@ -36,6 +37,7 @@ class PendingGet {
   // would cost a poll every time), and with its timers when they are due.
   void MoveOn();
 
+  ConnectionGuard guard_;  // the handle's sockets close before it goes
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   std::string reply_;

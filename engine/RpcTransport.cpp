@@ -23,23 +23,26 @@ class ThreadHandle {
     if (curl_) curl_easy_cleanup(curl_);
   }
   // The thread's handle with every option back at its default (its
-  // connection stays), or null when none can be made.
-  CURL* Fresh() {
+  // connection stays) and its next request under `check`, or null when
+  // none can be made.
+  CURL* Fresh(ConnectionCheck check) {
     if (!curl_) {
       curl_ = curl_easy_init();
     } else {
       curl_easy_reset(curl_);
     }
+    if (curl_) guard_.Guard(curl_, check);
     return curl_;
   }
 
  private:
+  ConnectionGuard guard_;  // the handle's sockets close before it goes
   CURL* curl_ = nullptr;
 };
 
-CURL* RequestHandle() {
+CURL* RequestHandle(ConnectionCheck check) {
   static thread_local ThreadHandle handle;
-  return handle.Fresh();
+  return handle.Fresh(check);
 }
 
 }  // namespace
@@ -50,25 +53,11 @@ size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply)
   return bytes;
 }
 
-namespace {
-
-int PassConnectionCheck(void* check, char*, char*, int, int) {
-  return reinterpret_cast<ConnectionCheck>(check)() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
-}
-
-}  // namespace
-
-void CheckConnections(CURL* curl, ConnectionCheck check) {
-  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, PassConnectionCheck);
-  curl_easy_setopt(curl, CURLOPT_PREREQDATA, reinterpret_cast<void*>(check));
-}
-
 int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds,
             ConnectionCheck check) {
   if (!CurlReady()) return CURLE_FAILED_INIT;
-  CURL* curl = RequestHandle();
+  CURL* curl = RequestHandle(check);
   if (!curl) return CURLE_FAILED_INIT;
-  if (check) CheckConnections(curl, check);
   curl_slist* headers = curl_slist_append(nullptr, "content-type:application/json");
   curl_easy_setopt(curl, CURLOPT_URL, url);
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -84,9 +73,8 @@ int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSe
 
 int RpcGet(const char* url, std::string* reply, int timeoutSeconds, ConnectionCheck check) {
   if (!CurlReady()) return CURLE_FAILED_INIT;
-  CURL* curl = RequestHandle();
+  CURL* curl = RequestHandle(check);
   if (!curl) return CURLE_FAILED_INIT;
-  if (check) CheckConnections(curl, check);
   curl_easy_setopt(curl, CURLOPT_URL, url);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));

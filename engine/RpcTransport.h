@@ -4,10 +4,10 @@
 // alone, which stays empty when nothing came back.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <cstddef>
 #include <string>
+
+#include "ConnectionGuard.h"
 
 // libcurl's global state, set up by the first call and kept for the process
 // (ending it after a request is unsafe while another thread uses libcurl).
@@ -18,11 +18,8 @@ bool CurlReady();
 // `reply`.
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply);
 
-// Asked once a request's connection stands, new or kept, before a byte of
-// the request goes out: false sends nothing and fails the request.
-using ConnectionCheck = bool (*)();
-// Makes every request of the handle pass `check`.
-void CheckConnections(CURL* curl, ConnectionCheck check);
+// Requests over a new connection go out only once it passes `check`
+// (ConnectionGuard.h).
 
 // POSTs `body` as JSON to `url` and appends the reply to *reply.
 int RpcPost(const char* url, std::string body, std::string* reply, int timeoutSeconds,

@@ -62,27 +62,6 @@ TEST(TransportConnectionTest, RequestsOfAThreadShareOneConnection) {
   EXPECT_EQ(server.requests(), 6);
 }
 
-bool g_connectionAllowed = true;
-bool ConnectionAllowed() { return g_connectionAllowed; }
-
-// A request goes out only over a connection that passes its check, which a
-// kept connection meets again before every request; a refused request sends
-// nothing and fails.
-TEST(TransportConnectionTest, ARequestGoesOutOnlyOverAConnectionThatPassesItsCheck) {
-  testsupport::OneConnectionServer server("{\"result\":\"ok\"}");
-  ASSERT_TRUE(server.running());
-  std::string reply;
-  g_connectionAllowed = true;
-  EXPECT_EQ(RpcGet(server.Url("/jsonrpc").c_str(), &reply, 100, ConnectionAllowed), CURLE_OK);
-  EXPECT_EQ(reply, "{\"result\":\"ok\"}");
-  g_connectionAllowed = false;
-  reply.clear();
-  EXPECT_EQ(RpcPost(server.Url("/jsonrpc").c_str(), "{}", &reply, 100, ConnectionAllowed),
-            CURLE_ABORTED_BY_CALLBACK);
-  EXPECT_EQ(reply, "");
-  EXPECT_EQ(server.requests(), 1);
-}
-
 // Moves a GET on, as the poll does, until it has ended (or a minute passes).
 bool WaitFinished(PendingGet& get, std::string* reply) {
   auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -91,6 +70,60 @@ bool WaitFinished(PendingGet& get, std::string* reply) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+bool g_connectionAllowed = true;
+int g_checks = 0;
+bool ConnectionAllowed() {
+  ++g_checks;
+  return g_connectionAllowed;
+}
+
+// A request goes out over a new connection only once that passes its
+// check, and over a kept one without asking again: a connection stays with
+// the peer it reached. A refused connection sends nothing and is ended, so
+// no later request goes over it either.
+TEST(TransportConnectionTest, ARequestGoesOutOnlyOverAConnectionThatPassedItsCheck) {
+  testsupport::OneConnectionServer checked("{\"result\":\"ok\"}");
+  testsupport::OneConnectionServer refused("{\"result\":\"ok\"}");
+  ASSERT_TRUE(checked.running() && refused.running());
+  g_connectionAllowed = true;
+  g_checks = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::string reply;
+    EXPECT_EQ(RpcPost(checked.Url("/jsonrpc").c_str(), "{}", &reply, 100, ConnectionAllowed),
+              CURLE_OK);
+    EXPECT_EQ(reply, "{\"result\":\"ok\"}");
+  }
+  EXPECT_EQ(g_checks, 1);
+  g_connectionAllowed = false;
+  std::string reply;
+  EXPECT_EQ(RpcGet(checked.Url("/jsonrpc").c_str(), &reply, 100, ConnectionAllowed), CURLE_OK);
+  EXPECT_EQ(g_checks, 1);
+  EXPECT_EQ(checked.requests(), 4);
+
+  reply.clear();
+  EXPECT_EQ(RpcPost(refused.Url("/jsonrpc").c_str(), "{}", &reply, 100, ConnectionAllowed),
+            CURLE_ABORTED_BY_CALLBACK);
+  EXPECT_EQ(g_checks, 2);
+  // The server takes no second connection: this request could only reach it
+  // over the refused one.
+  g_connectionAllowed = true;
+  EXPECT_NE(RpcPost(refused.Url("/jsonrpc").c_str(), "{}", &reply, 1, ConnectionAllowed),
+            CURLE_OK);
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(refused.requests(), 0);
+
+  // The poll's GET is held to its check the same way.
+  testsupport::OneConnectionServer polled("{\"result\":\"ok\"}");
+  ASSERT_TRUE(polled.running());
+  g_connectionAllowed = false;
+  PendingGet get(ConnectionAllowed);
+  ASSERT_TRUE(get.Start(polled.Url("/jsonrpc?poll"), 100));
+  reply = "stale";
+  ASSERT_TRUE(WaitFinished(get, &reply));
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(polled.requests(), 0);
 }
 
 // The poll's GET that never waits keeps its handle from one GET to the
