@@ -33,6 +33,10 @@ struct SchoolChange {
 class PageWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // An earlier case's browser data can reach the disk after that case's
+    // clean-up: its browser goes only when its program ends.
+    std::error_code ignored;
+    fs::remove_all(CacheRoot(), ignored);
     DuiLib::CPaintManagerUI::SetInstancePath(winapi::WindowsPath(DIST_DIR).c_str());
     g_hSignInWnd = nullptr;  // no sign-in window: a registration would go nowhere
     g_hMainWnd = test::MakeWindow(

@@ -209,11 +209,15 @@ class UnpackLifecycleTest(BookTestCase):
 
     def open_main_window_holding_unpacks(self):
         """Starts the client with its unpacks standing still at their first
-        file until the file returned is removed."""
+        file until the file returned is removed; returns once the first
+        unpack stands still."""
         hold = os.path.join(self.folder.root, "unpack-hold")
         open(hold, "w").close()
-        self.open_main_window(env={"LD_PRELOAD": e2e.paths.program("hold_unpack.so"),
-                                   "VELQUIN_TEST_UNPACK_HOLD": hold})
+        # LD_PRELOAD takes no path with a blank or a colon, which a checkout's may have.
+        shim = shutil.copy(e2e.paths.program("hold_unpack.so"), self.folder.root)
+        self.assertNotRegex(shim, "[ :]")
+        self.open_main_window(env={"LD_PRELOAD": shim, "VELQUIN_TEST_UNPACK_HOLD": hold})
+        e2e.wait_for(lambda: os.path.exists(hold + ".held"), what="an unpack held")
         return hold
 
     def fetch_while_another_unpacks(self, resume_first=False, third_book=False):
@@ -228,7 +232,6 @@ class UnpackLifecycleTest(BookTestCase):
         self.send_packages_in("by02", 60)
         # Everything below happens while book 1's unpack is certain to be at work.
         hold = self.open_main_window_holding_unpacks()
-        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="book 1's unpack")
         self.start_download(2)
         if resume_first:
             gid = self.started_download(2)
@@ -269,7 +272,6 @@ class UnpackLifecycleTest(BookTestCase):
         big, small = BIG_PACKAGE[0], SMALL_PACKAGE[0]
         self.leave_downloaded({1: big, 2: small})
         hold = self.open_main_window_holding_unpacks()
-        e2e.wait_for(lambda: os.path.isdir(self.book_folder(1)), what="book 1's unpack")
         e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
         # The window goes at once; the client ends once book 1 is unpacked.
         e2e.wait_no_window("pMainUi")

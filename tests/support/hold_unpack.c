@@ -1,10 +1,12 @@
 /* Loaded into the client by end-to-end tests (LD_PRELOAD): while the file
  * named by VELQUIN_TEST_UNPACK_HOLD exists, an unpack into a book folder
  * under MyCaChe stands still at its first finished file, as on a very slow
- * disk, so a test can act while an unpack is certain to be at work. Every
- * other rename goes through at once. */
+ * disk, so a test can act while an unpack is certain to be at work; the
+ * file "<hold file>.held" tells that one does. Every other rename goes
+ * through at once. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,9 +23,18 @@ static int in_book_folder(int folder) {
   return strstr(path, "/MyCaChe/book") != NULL;
 }
 
+/* Tells the test that an unpack stands still: "<hold file>.held". */
+static void say_held(const char* hold) {
+  char held[PATH_MAX];
+  if (snprintf(held, sizeof held, "%s.held", hold) >= (int)sizeof held) return;
+  int marker = open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (marker >= 0) close(marker);
+}
+
 static void wait_while_held(int folder) {
   const char* hold = getenv("VELQUIN_TEST_UNPACK_HOLD");
-  if (!hold || !*hold || !in_book_folder(folder)) return;
+  if (!hold || !*hold || access(hold, F_OK) != 0 || !in_book_folder(folder)) return;
+  say_held(hold);
   const struct timespec step = {0, 10 * 1000 * 1000};
   while (access(hold, F_OK) == 0) nanosleep(&step, NULL);
 }
