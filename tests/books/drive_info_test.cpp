@@ -8,6 +8,7 @@
 #include "DriveInfo.h"
 #include "FileHelpers.h"
 #include "Files.h"
+#include "TempFolder.h"
 #include "winapi/paths.h"
 
 namespace fs = std::filesystem;
@@ -50,16 +51,17 @@ TEST(DriveInfo, FreeSpaceTextAndTheLimit) {
 class CacheFolders : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("缓存 " + std::to_string(getpid()));
+    // A folder of this test's own: suites of other runs may share /tmp.
+    root = scratch.posix();
     fs::create_directories(root / "MyCaChe");
   }
-  void TearDown() override { fs::remove_all(root); }
   CDuiString Windows(const fs::path& path) { return winapi::WindowsPath(path.string()).c_str(); }
   bool Found(const char16_t* text) {
     bool found = false;
     FindCachedFolder(Windows(root / "MyCaChe"), text, found);
     return found;
   }
+  testsupport::TempFolder scratch{"vq 缓存 "};
   fs::path root;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "TempFolder.h"
 #include "UnpackBook.h"
 #include "UnpackWorker.h"
 #include "winapi/paths.h"
@@ -48,15 +49,14 @@ TEST(UnpackJobPaths, FromTheItemAndTheDownloadsFileName) {
 class UnpackThread : public ::testing::Test {
  protected:
   void SetUp() override {
-    program = fs::temp_directory_path() / ("课件 " + std::to_string(getpid()));
+    // A folder of this test's own: suites of other runs may share /tmp.
+    program = fs::path(scratch.posix()) / "课件 程序";
     fs::create_directories(program / "KJ_DowndLoads");
     fs::create_directories(program / "page");
     std::ofstream(program / "page" / "index.html") << "<html>book</html>";
     archive = program / "KJ_DowndLoads" / "by03.7z";
     Pack7z(archive);
   }
-  void TearDown() override { fs::remove_all(program); }
-
   void Pack7z(const fs::path& target) {
     pid_t child = fork();
     if (child == 0) {
@@ -89,6 +89,7 @@ class UnpackThread : public ::testing::Test {
     return job ? *job : UnpackJob{};
   }
 
+  testsupport::TempFolder scratch{"vq 解压 "};
   fs::path program, archive;
 };
 
@@ -151,7 +152,7 @@ TEST_F(UnpackThread, AnUnpackWithoutAThreadWaitsFirstWithItsPackage) {
 // name lead out of the download folder: such a package is not unpacked (nor
 // deleted: the job names no archive), and the unpack fails.
 TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFails) {
-  fs::path victim = program.parent_path() / ("victim " + std::to_string(getpid()) + ".7z");
+  fs::path victim = program.parent_path() / "victim.7z";
   fs::rename(archive, victim);  // a real package, where the name leads
   for (const char* name : {"..\\..\\", "..\\", "sub\\", "Z:", "*"}) {
     SCOPED_TRACE(name);
@@ -166,7 +167,6 @@ TEST_F(UnpackThread, APackageNameThatIsNoPlainNameFails) {
   UnpackJob job;
   ASSERT_TRUE(MakeUnpackJob(u"Z:\\p\\", u"download3", "/x/KJ_DowndLoads/..", job));
   EXPECT_TRUE(job.archivePath.IsEmpty());
-  fs::remove(victim);
 }
 
 // The worker hands a job over once, after its thread has ended, and keeps the

@@ -417,7 +417,11 @@ TEST(FilesTest, MoveFileReplacesOnlyWhenAskedAndCopiesAcrossFileSystems) {
   if (stat("/dev/shm", &shmInfo) != 0 || stat(temp.posix().c_str(), &tempInfo) != 0 ||
       shmInfo.st_dev == tempInfo.st_dev)
     return;
-  std::string other = "/dev/shm/vq-move-" + std::to_string(getpid());
+  char pattern[] = "/dev/shm/vq-move-XXXXXX";  // runs side by side share /dev/shm
+  int made = mkstemp(pattern);
+  ASSERT_GE(made, 0);
+  close(made);
+  std::string other = pattern;
   std::ofstream(other) << "copied";
   chmod(other.c_str(), 0750);
   std::u16string target = temp.windows(u"old.txt");
