@@ -34,7 +34,8 @@ void FetchNotice(const CDuiString& userId, const ServerEndpoint& endpoint) {
 }
 
 bool WriteNoticeFile(const CDuiString& path) {
-  return SaveWholeFile(path, &g_currentNotice, sizeof(g_currentNotice)) == FileSave::kSaved;
+  return SaveWholeFile(path, &g_currentNotice, sizeof(g_currentNotice), FileAccess::kOwnerOnly) ==
+         FileSave::kSaved;
 }
 
 bool ReadNoticeFile(const CDuiString& path) {

@@ -25,12 +25,34 @@ CDuiString RandomTemporary(const CDuiString& path) {
   return name + u".tmp";
 }
 
-// A temporary of its own, created new ("x": never through an existing name);
-// null when none can be made.
-FILE* CreateTemporary(const CDuiString& path, CDuiString& temporary) {
+// A new file at `name` (never opened through an existing name); null, with
+// errno, when none can be made.
+FILE* CreateNew(const CDuiString& name, FileAccess access) {
+  if (access == FileAccess::kAsNewFiles) return _wfopen(name, u"wbx");
+  // Owner-only from its creation: nobody else can open it even before its
+  // content is written.
+  int fd = -1;
+  errno_t error = _wsopen_s(&fd, name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _SH_DENYRW,
+                            _S_IREAD | _S_IWRITE);
+  if (error != 0) {
+    errno = error;
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "wb");
+  if (!file) {
+    error = errno;
+    _close(fd);
+    _wremove(name);
+    errno = error;
+  }
+  return file;
+}
+
+// A temporary of its own, created new; null when none can be made.
+FILE* CreateTemporary(const CDuiString& path, FileAccess access, CDuiString& temporary) {
   temporary = SaveTemporary(path);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    FILE* file = _wfopen(temporary, u"wbx");
+    FILE* file = CreateNew(temporary, access);
     if (file || errno != EEXIST) return file;
     temporary = RandomTemporary(path);
   }
@@ -39,9 +61,9 @@ FILE* CreateTemporary(const CDuiString& path, CDuiString& temporary) {
 
 }  // namespace
 
-FileSave SaveWholeFile(const CDuiString& path, const void* bytes, size_t size) {
+FileSave SaveWholeFile(const CDuiString& path, const void* bytes, size_t size, FileAccess access) {
   CDuiString temporary;
-  FILE* file = CreateTemporary(path, temporary);
+  FILE* file = CreateTemporary(path, access, temporary);
   if (!file) return FileSave::kNotCreated;
   bool written = size == 0 || std::fwrite(bytes, size, 1, file) == 1;
   written = std::fclose(file) == 0 && written;

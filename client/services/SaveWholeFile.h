@@ -15,10 +15,17 @@ enum class FileSave {
   kNotWritten,  // the content did not reach the disk or could not take the name
 };
 
-// Writes size bytes to a temporary beside path, created new with the
-// permissions a new file gets, and renames it to path once it is on the disk.
-// When the save fails, path and its folder are as they were.
-FileSave SaveWholeFile(const DuiLib::CDuiString& path, const void* bytes, size_t size);
+// Who may read and write the saved file.
+enum class FileAccess {
+  kAsNewFiles,  // as a new file lets them (the program's own records)
+  kOwnerOnly,   // its owner alone (a teacher's own data)
+};
+
+// Writes size bytes to a temporary beside path, created new with `access`,
+// and renames it to path once it is on the disk. When the save fails, path
+// and its folder are as they were.
+FileSave SaveWholeFile(const DuiLib::CDuiString& path, const void* bytes, size_t size,
+                       FileAccess access = FileAccess::kAsNewFiles);
 
 // The temporary that a save of path makes first; only when that name is
 // taken (a crash's leftover, another saver, a planted link) does the save

@@ -148,7 +148,10 @@ bool WriteUserRecord(LPCWSTR path, const UserRecord& record) {
   BYTE stored[sizeof(UserRecord)];
   for (size_t i = 0; i < std::size(fields); ++i)
     std::memcpy(stored + i * kFieldBytes, fields[i], kFieldBytes);
-  bool saved = SaveWholeFile(path, stored, sizeof(stored)) == FileSave::kSaved;
+  // The remembered password is protected, but the name and school are the
+  // teacher's own.
+  bool saved =
+      SaveWholeFile(path, stored, sizeof(stored), FileAccess::kOwnerOnly) == FileSave::kSaved;
   SecureZeroMemory(protectedPassword, sizeof(protectedPassword));
   SecureZeroMemory(stored, sizeof(stored));
   return saved;

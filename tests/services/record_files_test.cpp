@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <windows.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <windows.h>
+#include <functional>
 
 #include "ClientVersion.h"
 #include "Files.h"
@@ -326,6 +327,40 @@ TEST_F(NoticeFiles, SavesReplaceLinksAndNeverWriteThroughThem) {
                                               sizeof(g_currentNotice));
                 }),
             "");
+}
+
+// Every account of the computer may read the program folder: the records
+// that hold a teacher's own data (name, school, remembered password,
+// notices) are the teacher's alone from their first byte on, also where an
+// earlier save left one readable to all. Other records keep the
+// permissions a new file gets.
+TEST_F(NoticeFiles, TheTeachersRecordsAreTheirsAlone) {
+  const mode_t umaskBefore = umask(022);
+  const struct {
+    const char* name;
+    std::function<bool()> save;
+    mode_t mode;
+  } records[] = {
+      {"userCfg.dat", [&] { return WriteUserRecord(Path(u"userCfg.dat").c_str(), Teacher(u"pw")); },
+       0600},
+      {"teacher_msg.dat", [&] { return WriteNoticeFile(Path(u"teacher_msg.dat")); }, 0600},
+      {"config.dat",
+       [&] { return SaveWholeFile(Path(u"config.dat"), "list", 4) == FileSave::kSaved; }, 0644},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.name);
+    const std::string path = PosixPath(record.name);
+    for (bool earlier : {false, true}) {
+      if (earlier) {
+        ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+      }
+      ASSERT_TRUE(record.save());
+      struct stat info;
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, record.mode) << (earlier ? "saved again" : "new");
+    }
+  }
+  umask(umaskBefore);
 }
 
 // A program folder that takes no new name (its files still writable): the

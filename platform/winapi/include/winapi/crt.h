@@ -42,8 +42,10 @@ errno_t _wsopen_s(int* fd, const WCHAR* path, int openFlags, int shareFlags, int
 // The bytes written, or -1 with errno.
 int _write(int fd, const void* buffer, unsigned int count);
 int _close(int fd);
-// The descriptor of an open stream.
+// The descriptor of an open stream, and a stream over an open descriptor
+// (which the stream then owns: fclose closes both).
 int _fileno(FILE* file);
+FILE* _fdopen(int fd, const char* mode);
 // A file's status, as far as this system reads it. st_mode holds the file's
 // type and permission bits: its owner's (0700) and, where the Windows
 // runtime copies those, its group's and everyone else's (0077). 0, or -1

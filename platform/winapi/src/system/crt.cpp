@@ -137,6 +137,14 @@ int _close(int fd) { return close(fd); }
 
 int _fileno(FILE* file) { return fileno(file); }
 
+FILE* _fdopen(int fd, const char* mode) {
+  if (!mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return fdopen(fd, mode);  // glibc passes over "b" and "t"
+}
+
 int _fstat(int fd, struct _stat* status) {
   struct stat info;
   if (!status) {
