@@ -37,19 +37,41 @@ DWORD ReadConf(const std::u16string& path, std::string& text, bool* shared = nul
   return result;
 }
 
-std::string SecretIn(const std::string& conf) {
-  std::string secret;
+// Whether the line (without its line end) sets the secret.
+bool SetsSecret(const std::string& line) {
+  std::string trimmed = Trimmed(line);
+  size_t equals = trimmed.find('=');
+  return equals != std::string::npos && Trimmed(trimmed.substr(0, equals)) == "rpc-secret";
+}
+
+// Calls `line` with each line of the text, without its line end.
+template <typename LineFunction>
+void ForEachLine(const std::string& text, LineFunction line) {
   size_t start = 0;
-  while (start < conf.size()) {
-    size_t end = conf.find('\n', start);
-    if (end == std::string::npos) end = conf.size();
-    std::string line = Trimmed(conf.substr(start, end - start));
-    size_t equals = line.find('=');
-    if (equals != std::string::npos && Trimmed(line.substr(0, equals)) == "rpc-secret")
-      secret = Trimmed(line.substr(equals + 1));
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    line(text.substr(start, end - start));
     start = end + 1;
   }
+}
+
+std::string SecretIn(const std::string& conf) {
+  std::string secret;
+  ForEachLine(conf, [&](const std::string& line) {
+    if (SetsSecret(line)) secret = Trimmed(line.substr(line.find('=') + 1));
+  });
   return secret;
+}
+
+// The configuration with its other lines as they were and `secret` as its
+// one secret, on a line of its own at the end.
+std::string WithSecret(const std::string& conf, const std::string& secret) {
+  std::string kept;
+  ForEachLine(conf, [&](const std::string& line) {
+    if (!SetsSecret(line)) kept += line + "\n";
+  });
+  return kept + "rpc-secret=" + secret + "\n";
 }
 
 bool MakeSecret(std::string& secret) {
@@ -111,18 +133,15 @@ DWORD InstallRpcSecret(const std::u16string& confPath, std::string& secret) {
   DWORD result = ReadConf(path, conf, &shared);
   if (result != ERROR_SUCCESS) return result;
   std::string found = SecretIn(conf);
-  if (!found.empty()) {
-    // A secret that others can read (a file copied in, say) becomes its
-    // owner's alone, written as the first start writes it.
-    if (shared) result = ReplaceConf(path, conf);
-    if (result == ERROR_SUCCESS) secret = found;
-    return result;
+  if (!found.empty() && !shared) {
+    secret = found;
+    return ERROR_SUCCESS;
   }
+  // A secret that others could read or change (a file copied from a share,
+  // say) may be known to them: it is replaced as a missing one is made.
   std::string made;
   if (!MakeSecret(made)) return ERROR_INVALID_FUNCTION;
-  if (!conf.empty() && conf.back() != '\n') conf += '\n';
-  conf += "rpc-secret=" + made + "\n";
-  result = ReplaceConf(path, conf);
+  result = ReplaceConf(path, WithSecret(conf, made));
   if (result == ERROR_SUCCESS) secret = made;
   return result;
 }

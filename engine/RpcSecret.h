@@ -15,7 +15,8 @@ std::string ReadRpcSecret(const std::u16string& confPath);
 // The secret of the aria2 configuration file at `confPath`. A file without
 // one gets a fresh random secret, the file being rewritten whole with its
 // other lines kept and made readable by its owner only; a file whose secret
-// others can read is rewritten the same way, unchanged. ERROR_SUCCESS, or
+// others could read or write gets a fresh one the same way, in place of
+// every secret line it had. ERROR_SUCCESS, or
 // the error that kept the file from being read whole or rewritten (`secret`
 // is then empty, and the file as it was).
 DWORD InstallRpcSecret(const std::u16string& confPath, std::string& secret);

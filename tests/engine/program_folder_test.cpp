@@ -102,15 +102,18 @@ TEST_F(RpcSecretTest, FirstStartAddsAPrivateSecretOnce) {
   }
 }
 
-// A secret that others can read becomes its owner's alone at the next
-// start, the file written as the first start writes it, with its text
-// unchanged; a file that is its owner's alone already stays as it is.
-TEST_F(RpcSecretTest, ASecretOthersCanReadBecomesItsOwnersAlone) {
-  const std::string text = "rpc-listen-port=10086\nrpc-secret=kept\nsplit=4\n";
+// A secret that others could read or change (a file copied from a share)
+// may be known to them: the next start replaces it with a new one, every
+// secret line going and the other lines staying, written as the first start
+// writes it. A file that is its owner's alone keeps its secret and stays as
+// it is.
+TEST_F(RpcSecretTest, ASecretOthersCouldReadOrWriteIsReplaced) {
+  const std::string text = "rpc-listen-port=10086\nrpc-secret=earlier\nsplit=4\nrpc-secret=kept\n";
   const struct {
     mode_t before;
-    mode_t after;
-  } cases[] = {{0644, 0600}, {0640, 0600}, {0604, 0600}, {0666, 0600}, {0600, 0600}, {0400, 0400}};
+    bool replaced;
+  } cases[] = {{0644, true}, {0640, true}, {0604, true},  {0666, true},
+               {0620, true}, {0602, true}, {0600, false}, {0400, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::oct << c.before);
     std::u16string conf = Write(text);
@@ -119,12 +122,21 @@ TEST_F(RpcSecretTest, ASecretOthersCanReadBecomesItsOwnersAlone) {
     ASSERT_EQ(stat(path_.c_str(), &before), 0);
     std::string secret;
     ASSERT_EQ(InstallRpcSecret(conf, secret), ERROR_SUCCESS);
-    EXPECT_EQ(secret, "kept");
-    EXPECT_EQ(ReadWholeFile(path_), text);
     ASSERT_EQ(stat(path_.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 0777, c.after);
-    // Rewritten whole, never opened to others on the way: a new file.
-    EXPECT_EQ(after.st_ino != before.st_ino, c.before != c.after);
+    if (c.replaced) {
+      EXPECT_EQ(secret.size(), 48u);
+      EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+      EXPECT_EQ(ReadWholeFile(path_),
+                "rpc-listen-port=10086\nsplit=4\nrpc-secret=" + secret + "\n");
+      EXPECT_EQ(after.st_mode & 0777, 0600u);
+      // Never opened to others on the way: a new file.
+      EXPECT_NE(after.st_ino, before.st_ino);
+    } else {
+      EXPECT_EQ(secret, "kept");
+      EXPECT_EQ(ReadWholeFile(path_), text);
+      EXPECT_EQ(after.st_mode & 0777, c.before);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
     EXPECT_FALSE(fs::exists(path_ + ".new"));
   }
 }
