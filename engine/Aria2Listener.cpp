@@ -15,28 +15,63 @@ constexpr auto kListenDeadline = std::chrono::seconds(20);
 constexpr DWORD kListenPollMs = 10;
 
 unsigned long long g_trusted = 0;
+// The aria2 whose listener is awaited, kept open so that its process id
+// names no other process meanwhile.
+HANDLE g_awaited = nullptr;
+int g_awaitedPort = 0;
 
 WORD PortOf(int port) { return static_cast<WORD>(port); }
 
-}  // namespace
+void ReleaseAwaited() {
+  if (g_awaited) CloseHandle(g_awaited);
+  g_awaited = nullptr;
+}
 
-bool LoopbackPortTaken(int port) { return winapi::LoopbackListener(PortOf(port)) != 0; }
-
-void DistrustListener() { g_trusted = 0; }
-
-DWORD TrustListenerOf(HANDLE aria2, int port) {
-  DistrustListener();
+// Polls until aria2 has settled where it listens.
+DWORD WaitForListener(HANDLE aria2, int port) {
   const auto deadline = std::chrono::steady_clock::now() + kListenDeadline;
   for (;;) {
+    // aria2 listens at 127.0.0.1 before [::1]: seen listening while nothing
+    // listens at 127.0.0.1 (looked at afterwards), it found that address
+    // held by a socket that does not listen, and will not take it.
+    bool aria2Listens = winapi::ProcessListensOn(aria2, PortOf(port));
     // Once something listens there, aria2 has the port or never will.
     if (unsigned long long listener = winapi::LoopbackListener(PortOf(port))) {
       if (!winapi::ProcessHoldsSocket(aria2, listener)) return WSAEADDRINUSE;
       g_trusted = listener;
       return ERROR_SUCCESS;
     }
+    if (aria2Listens) return WSAEADDRINUSE;
     if (std::chrono::steady_clock::now() >= deadline) return ERROR_TIMEOUT;
     if (WaitForSingleObject(aria2, kListenPollMs) == WAIT_OBJECT_0) return ERROR_PROCESS_ABORTED;
   }
+}
+
+}  // namespace
+
+bool LoopbackPortTaken(int port) {
+  return winapi::LoopbackListener(PortOf(port)) != 0 || !winapi::LoopbackAddressFree(PortOf(port));
+}
+
+void DistrustListener() {
+  g_trusted = 0;
+  ReleaseAwaited();
+}
+
+void AwaitListenerOf(HANDLE aria2, int port) {
+  DistrustListener();
+  g_awaited = aria2;
+  g_awaitedPort = port;
+}
+
+bool ListenerAwaited() { return g_awaited != nullptr; }
+
+DWORD TrustAwaitedListener() {
+  if (!g_awaited) return ERROR_INVALID_HANDLE;
+  DWORD result = WaitForListener(g_awaited, g_awaitedPort);
+  if (result != ERROR_SUCCESS) TerminateProcess(g_awaited, 0);  // no aria2 on half its addresses
+  ReleaseAwaited();
+  return result;
 }
 
 bool ReachesTrustedListener(int port) {

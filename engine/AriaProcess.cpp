@@ -1,8 +1,10 @@
 // Starting aria2. Built once per engine library; FETCHOR_START_TRACE makes
 // the build write aria2's command line to the debugger output.
-#include <string>
+#include "AriaProcess.h"
 
 #include <windows.h>
+
+#include <string>
 
 #include "Aria2Listener.h"
 #include "EngineState.h"
@@ -65,14 +67,16 @@ bool Fetchor::Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder) {
   OutputDebugStringW((commandLine + u"\n").c_str());
 #endif
   CloseHandle(process.hThread);
-  // The handle is kept until aria2 listens: its process id names no other
-  // process meanwhile.
-  error = TrustListenerOf(process.hProcess, RpcPort);
-  if (error != ERROR_SUCCESS) {
-    TerminateProcess(process.hProcess, 0);  // no aria2 on half its addresses
-    CloseHandle(process.hProcess);
-    return FailToStart(error);
-  }
-  CloseHandle(process.hProcess);
+  // The first request waits until aria2 listens, by when the program has
+  // long gone on with its start.
+  AwaitListenerOf(process.hProcess, RpcPort);
   return true;
+}
+
+void AwaitOwnAria2() {
+  if (!ListenerAwaited()) return;
+  // Settled before the box shows: a request made while it is up does not
+  // wait again.
+  DWORD error = TrustAwaitedListener();
+  if (error != ERROR_SUCCESS) FailToStart(error);
 }

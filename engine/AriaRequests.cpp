@@ -5,7 +5,7 @@
 namespace aria2rpc {
 
 std::string EndpointAddress(int port) {
-  return "http://127.0.0.1:" + std::to_string(port) + "/jsonrpc";
+  return std::string("http://") + kLoopbackAddress + ":" + std::to_string(port) + "/jsonrpc";
 }
 
 std::string AddUriBody(const std::string& uri, const std::string& token) {

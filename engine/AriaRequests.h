@@ -9,6 +9,9 @@
 
 namespace aria2rpc {
 
+// The address aria2 listens at for the engine.
+constexpr const char* kLoopbackAddress = "127.0.0.1";
+
 // "http://127.0.0.1:<port>/jsonrpc"
 std::string EndpointAddress(int port);
 

@@ -4,6 +4,8 @@
 
 void ConnectionGuard::Guard(CURL* curl, ConnectionCheck check) {
   check_ = check;
+  // An empty proxy is none, whatever http_proxy or ALL_PROXY say.
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, Open);
   curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, this);
   curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, Close);
@@ -23,12 +25,13 @@ int ConnectionGuard::Close(void* guard, curl_socket_t socket) {
   return closesocket(socket);
 }
 
-int ConnectionGuard::BeforeRequest(void* data, char*, char*, int, int) {
+int ConnectionGuard::BeforeRequest(void* data, char* remoteIp, char*, int remotePort, int) {
   auto* guard = static_cast<ConnectionGuard*>(data);
-  // No new socket since the last passed check: the request goes over a
-  // connection that was checked when it was new.
-  if (guard->unchecked_.empty()) return CURL_PREREQFUNC_OK;
-  if (!guard->check_()) {
+  // A new socket since the last passed check: the request may go over a
+  // new connection. Without one it goes over a connection that was checked
+  // when it was new.
+  bool newConnection = !guard->unchecked_.empty();
+  if (!guard->check_(remoteIp, remotePort, newConnection)) {
     // Ended here, so that no later request goes over them either.
     for (curl_socket_t socket : guard->unchecked_) shutdown(socket, SD_BOTH);
     return CURL_PREREQFUNC_ABORT;

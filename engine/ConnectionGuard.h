@@ -1,17 +1,19 @@
-// Holds a handle's requests to the check of its connections: a request goes
-// out over a new connection only once the check has passed with it standing,
-// and over a kept one without asking again, as a connection stays with the
-// peer it reached. The guard tells new connections from kept ones by the
-// sockets it opens for the handle.
+// Holds a handle's requests to the peer they are meant for: they go straight
+// to their address, never through a proxy that the environment names, and
+// each goes out only once the check of its connection has passed. The guard
+// tells new connections from kept ones by the sockets it opens for the
+// handle, so that a check may look closer at a new one.
 #pragma once
 
 #include <curl/curl.h>
 
 #include <set>
 
-// Asked once a request's new connection stands, before a byte of the request
-// goes out: false sends nothing and fails the request.
-using ConnectionCheck = bool (*)();
+// Asked once a request's connection stands, before a byte of the request
+// goes out, with the address and port of the peer it reached and whether
+// the connection is new (no request went over it yet): false sends nothing
+// and fails the request.
+using ConnectionCheck = bool (*)(const char* peerAddress, int peerPort, bool newConnection);
 
 class ConnectionGuard {
  public:

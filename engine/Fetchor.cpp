@@ -3,9 +3,11 @@
 #include "Fetchor.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Aria2Listener.h"
+#include "AriaProcess.h"
 #include "AriaReplies.h"
 #include "AriaRequests.h"
 #include "EngineState.h"
@@ -24,10 +26,16 @@ const std::string& Endpoint() {
 }
 
 // Every request goes out only over a connection to the aria2 that Initbg
-// started: it carries the secret.
-bool ToOwnAria2() { return ReachesTrustedListener(RpcPort); }
+// started: it carries the secret. A connection that reached another peer
+// (a proxy, say) never carries one.
+bool ToOwnAria2(const char* peerAddress, int peerPort, bool newConnection) {
+  if (std::strcmp(peerAddress, aria2rpc::kLoopbackAddress) != 0 || peerPort != RpcPort)
+    return false;
+  return !newConnection || ReachesTrustedListener(RpcPort);
+}
 
 std::string Post(const std::string& body) {
+  AwaitOwnAria2();
   std::string reply;
   RpcPost(Endpoint().c_str(), body, &reply, RequestTimeoutSeconds, ToOwnAria2);
   return reply;
@@ -74,6 +82,7 @@ std::string Fetchor::downLoad(const char* uri) {
 }
 
 DLState Fetchor::GetDLState(const char* gid) {
+  AwaitOwnAria2();
   std::string reply;
   RpcGet(aria2rpc::StatusQueryAddress(Endpoint(), RpcToken(), gid).c_str(), &reply,
          RequestTimeoutSeconds, ToOwnAria2);
@@ -114,6 +123,7 @@ FetchorStatusQuery::~FetchorStatusQuery() = default;
 
 bool FetchorStatusQuery::Ask(const char* gid) {
   if (pending_->running()) return false;
+  AwaitOwnAria2();
   if (address_.empty() || gid_ != gid || token_ != RpcToken()) {
     gid_ = gid;
     token_ = RpcToken();

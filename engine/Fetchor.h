@@ -32,10 +32,11 @@ class FETCHOR_API Fetchor {
   Fetchor& operator=(const Fetchor& other);
 
   // Starts aria2 hidden from aria2Folder (ends in "\"), downloading into
-  // downloadFolder (no trailing "\"), and waits until it listens on
-  // 127.0.0.1. False, after a message box, when its secret cannot be kept,
-  // the process cannot be created, or something else holds its port (aria2
-  // is then ended).
+  // downloadFolder (no trailing "\"). False, after a message box, when its
+  // secret cannot be kept, the process cannot be created, or something else
+  // holds its port. The first request waits until aria2 listens on
+  // 127.0.0.1; when it never does there, aria2 is ended and the same box
+  // shows then.
   bool Initbg(const WCHAR* aria2Folder, const WCHAR* downloadFolder);
 
   std::string downLoad(const char* uri);  // the new GID, or "error"

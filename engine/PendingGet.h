@@ -14,8 +14,8 @@
 
 class PendingGet {
  public:
-  // A GET over a new connection goes out only once it passes `check`
-  // (ConnectionGuard.h).
+  // A GET goes straight to its address, never through a proxy, and out
+  // only once its connection passes `check` (ConnectionGuard.h).
   explicit PendingGet(ConnectionCheck check = nullptr);
   ~PendingGet();
   PendingGet(const PendingGet&) = delete;

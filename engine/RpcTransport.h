@@ -1,7 +1,7 @@
-// HTTP transport of the engine's requests, over libcurl. The requests of one
-// thread share one handle, which keeps its connection to aria2 open between
-// them. The result is libcurl's code; the engine acts on the reply text
-// alone, which stays empty when nothing came back.
+// HTTP transport of the engine's requests to aria2, over libcurl. The
+// requests of one thread share one handle, which keeps its connection to
+// aria2 open between them. The result is libcurl's code; the engine acts on
+// the reply text alone, which stays empty when nothing came back.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,8 @@ bool CurlReady();
 // `reply`.
 size_t WriteToStringCallback(void* data, size_t size, size_t count, void* reply);
 
-// Requests over a new connection go out only once it passes `check`
+// The requests go straight to aria2's address, never through a proxy that
+// the environment names, and out only once their connection passes `check`
 // (ConnectionGuard.h).
 
 // POSTs `body` as JSON to `url` and appends the reply to *reply.

@@ -16,7 +16,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from velquin_e2e import aria2, capture, listeners, paths, program_folder, servers, skins, waits, windows  # noqa: E402,E501
+from velquin_e2e import aria2, capture, forwarding_proxy, listeners, paths, program_folder, servers, skins, waits, windows  # noqa: E402,E501
 from velquin_e2e.servers import BASE_URL, HTTP_PORT, PUSH_PORT  # noqa: E402,F401
 from velquin_e2e.waits import HANG_GUARD, wait_for  # noqa: E402,F401
 from velquin_e2e.windows import (DisplayTestCase, PrivateDisplay, click, press,  # noqa: E402,F401

@@ -384,5 +384,26 @@ class TakenEnginePortTest(BookTestCase):
         self.check_the_listener_gets_nothing(os.getuid())
 
 
+class SchoolProxyTest(BookTestCase):
+    """A school names a proxy for every account, with no_proxy=localhost,
+    which does not cover 127.0.0.1. The client's server calls and aria2's
+    download go through it, as a teacher behind it relies on; the engine's
+    requests to aria2, which carry its secret, never do."""
+
+    def test_the_engine_talks_to_aria2_directly_and_the_rest_goes_through_the_proxy(self):
+        proxy = e2e.forwarding_proxy.ForwardingProxy()
+        self.addCleanup(proxy.stop)
+        self.open_main_window(env={"http_proxy": proxy.url, "no_proxy": "localhost,.school.lan"})
+        self.assertTrue(any("login.action" in url for url in proxy.requested_at(e2e.HTTP_PORT)),
+                        "the sign-in did not go through the proxy")
+        self.start_download(1)
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="the unpacked book")
+        self.assertTrue(os.listdir(self.folder.file("MyCaChe", "book1")))
+        self.close_main_window()
+        self.assertTrue(any(url.endswith(".7z") for url in proxy.requested_at(e2e.HTTP_PORT)),
+                        "aria2 did not fetch the package through the proxy")
+        self.assertEqual(proxy.requested_at(10086), [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "Aria2TestFolder.h"
 #include "ChildProcess.h"
@@ -23,6 +24,7 @@
 #include "LocalFileServer.h"
 #include "RecordingListener.h"
 #include "RpcSecret.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "winapi/errors.h"
 #include "winapi/text.h"
@@ -352,8 +354,12 @@ TEST_F(EngineTest, SecretsWithQuotesAndBackslashesServeEveryRequest) {
     std::string conf = folder_.Aria2Path() + "aria2.conf";
     std::ofstream(conf, std::ios::trunc)
         << "rpc-listen-port=10086\nrpc-listen-all=false\nrpc-secret=" << secret << "\n";
+    // The owner's alone, as the engine keeps it: a secret others could read
+    // would be replaced.
+    ASSERT_EQ(chmod(conf.c_str(), 0600), 0);
     ASSERT_EQ(folder_.Secret(), secret);
     Start();
+    EXPECT_EQ(folder_.Secret(), secret);
     std::string gid = engine_.downLoad(server_->Url("small.bin").c_str());
     ASSERT_EQ(gid.size(), 16u) << secret << ": " << gid;
     EXPECT_EQ(WaitForStatus(gid, "complete").progress, 1.0f) << secret;
@@ -503,27 +509,41 @@ void MakeEveryRequest(Fetchor& engine, FetchorStatusQuery& query) {
 }
 
 // The install's secret goes to the aria2 that the engine started and to
-// nothing else. A listener that takes connections to 127.0.0.1:10086 in its
-// place (bound there or to every address), another user's or one of this
-// user's that is no child of the engine (an aria2 left by a crashed run,
-// say), gets not one byte of a request. Taken before the start, aria2 does
-// not start; taken after aria2 started, before it listens, the engine ends
-// it; either way the engine shows its box. Taken once aria2 has ended,
-// nothing more goes out, over kept connections neither.
+// nothing else. A socket that holds 127.0.0.1:10086 in its place (bound
+// there or to every address, listening or only bound), another user's or
+// one of this user's that is no child of the engine (an aria2 left by a
+// crashed run, say), gets not one byte of a request. Held before the start,
+// aria2 does not start; held once aria2 has started, before it listens,
+// aria2 takes [::1] alone and the first request ends it; either way the
+// engine shows its box with the code of a port in use, at once. Held once
+// aria2 has ended, nothing more goes out, over kept connections neither.
 TEST_F(EngineTest, NoRequestReachesAListenerThatAria2DidNotOpen) {
   enum class Taken { BeforeTheStart, WhileAria2Starts, AfterAria2Ended };
+  using Holding = testsupport::RecordingListener::Holding;
   const struct {
     const char* name;
     uid_t user;
     const char* address;
     Taken when;
+    Holding holding;
   } cases[] = {
-      {"another user's, before the start", kNobody, "127.0.0.1", Taken::BeforeTheStart},
-      {"this user's, before the start", getuid(), "127.0.0.1", Taken::BeforeTheStart},
-      {"another user's on every IPv4 address", kNobody, "0.0.0.0", Taken::BeforeTheStart},
-      {"another user's on every address", kNobody, "::", Taken::BeforeTheStart},
-      {"another user's, while aria2 starts", kNobody, "127.0.0.1", Taken::WhileAria2Starts},
-      {"another user's, once aria2 has ended", kNobody, "127.0.0.1", Taken::AfterAria2Ended},
+      {"another user's, before the start", kNobody, "127.0.0.1", Taken::BeforeTheStart,
+       Holding::kListens},
+      {"this user's, before the start", getuid(), "127.0.0.1", Taken::BeforeTheStart,
+       Holding::kListens},
+      {"another user's on every IPv4 address", kNobody, "0.0.0.0", Taken::BeforeTheStart,
+       Holding::kListens},
+      {"another user's on every address", kNobody, "::", Taken::BeforeTheStart, Holding::kListens},
+      {"another user's on every address, IPv4-mapped", kNobody, "::ffff:0.0.0.0",
+       Taken::BeforeTheStart, Holding::kListens},
+      {"another user's bound, not listening, before the start", kNobody, "127.0.0.1",
+       Taken::BeforeTheStart, Holding::kBoundOnly},
+      {"another user's, while aria2 starts", kNobody, "127.0.0.1", Taken::WhileAria2Starts,
+       Holding::kListens},
+      {"another user's bound, not listening, while aria2 starts", kNobody, "127.0.0.1",
+       Taken::WhileAria2Starts, Holding::kBoundOnly},
+      {"another user's, once aria2 has ended", kNobody, "127.0.0.1", Taken::AfterAria2Ended,
+       Holding::kListens},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -532,35 +552,33 @@ TEST_F(EngineTest, NoRequestReachesAListenerThatAria2DidNotOpen) {
     FetchorStatusQuery query;
     std::unique_ptr<testsupport::RecordingListener> listener;
     auto takePort = [&] {
-      listener = std::make_unique<testsupport::RecordingListener>(ClientPort, c.user, c.address);
+      listener = std::make_unique<testsupport::RecordingListener>(ClientPort, c.user, c.address,
+                                                                  c.holding);
       return listener->listening();
     };
-    bool started = false;
-    std::string box;
-    auto start = [&] {
-      testing::internal::CaptureStderr();
-      started = engine.Initbg(folder.Aria2Folder().c_str(), folder.DownloadFolder().c_str());
-      box = testing::internal::GetCapturedStderr();
-    };
+    if (c.when == Taken::WhileAria2Starts) GateAria2(folder);
+    if (c.when == Taken::BeforeTheStart) {
+      ASSERT_TRUE(takePort());
+    }
+    // The engine's box reaches standard error without a display.
+    testing::internal::CaptureStderr();
+    bool started = engine.Initbg(folder.Aria2Folder().c_str(), folder.DownloadFolder().c_str());
     switch (c.when) {
       case Taken::BeforeTheStart:
-        ASSERT_TRUE(takePort());
-        start();
+        EXPECT_FALSE(started);
         break;
       case Taken::WhileAria2Starts: {
-        GateAria2(folder);
-        std::thread starter(start);
+        // The start does not wait for aria2, held at its gate.
+        EXPECT_TRUE(started);
         int gate = OpenGate(folder);
         bool taken = gate >= 0 && takePort();
         if (gate >= 0) close(gate);
-        starter.join();
         ASSERT_GE(gate, 0) << "aria2 never started";
         ASSERT_TRUE(taken);
         break;
       }
       case Taken::AfterAria2Ended: {
-        start();
-        ASSERT_TRUE(started) << box;
+        ASSERT_TRUE(started);
         ASSERT_TRUE(testsupport::WaitForListener(ClientPort, 20s));
         std::string gid = engine.downLoad(server_->Url("small.bin").c_str());
         ASSERT_EQ(gid.size(), 16u) << gid;
@@ -570,17 +588,67 @@ TEST_F(EngineTest, NoRequestReachesAListenerThatAria2DidNotOpen) {
         break;
       }
     }
+    MakeEveryRequest(engine, query);
+    std::string box = testing::internal::GetCapturedStderr();
     if (c.when == Taken::AfterAria2Ended) {
       EXPECT_EQ(box, "");
     } else {
-      EXPECT_FALSE(started);
       EXPECT_EQ(box, StartFailureBox(WSAEADDRINUSE));
       EXPECT_TRUE(folder.EndAria2Processes(30s)) << "aria2 runs on";
     }
-    MakeEveryRequest(engine, query);
     std::vector<std::string> sent = listener->Stop();
-    EXPECT_FALSE(sent.empty()) << "the engine never tried the port";
+    if (c.holding == Holding::kListens) {
+      EXPECT_FALSE(sent.empty()) << "the engine never tried the port";
+    }
     for (const std::string& request : sent) EXPECT_EQ(request, "");
+  }
+}
+
+// Schools name a proxy for every account, often with no_proxy=localhost,
+// which does not cover 127.0.0.1. The engine's requests go to aria2
+// directly all the same: a listener where the proxy would be gets nothing,
+// and aria2 answers every call.
+TEST_F(EngineTest, RequestsToAria2NeverGoThroughAProxy) {
+  const int proxyPort = 3128;
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(proxyPort);
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> set;
+  } environments[] = {
+      {"http_proxy", {{"http_proxy", proxy}}},
+      {"ALL_PROXY", {{"ALL_PROXY", proxy}}},
+      {"http_proxy with no_proxy=localhost",
+       {{"http_proxy", proxy}, {"no_proxy", "localhost,.school.lan"}}},
+  };
+  for (const auto& environment : environments) {
+    SCOPED_TRACE(environment.name);
+    // aria2 takes the environment at its start: it fetches without the proxy.
+    Start();
+    testsupport::RecordingListener listener(proxyPort, kNobody);
+    ASSERT_TRUE(listener.listening());
+    std::string gid;
+    {
+      ScopedEnv env;
+      for (const auto& [name, value] : environment.set) env.Set(name, value.c_str());
+      gid = engine_.downLoad(slowServer_->Url("slow.bin").c_str());
+      ASSERT_EQ(gid.size(), 16u) << gid;
+      EXPECT_EQ(engine_.GetDLState(gid.c_str()).gid, gid);
+      FetchorStatusQuery query;
+      EXPECT_EQ(QueryStatus(query, gid).gid, gid);
+      EXPECT_TRUE(engine_.Pause(gid.c_str()));
+      EXPECT_EQ(WaitForStatus(gid, "paused").status, "paused");
+      EXPECT_TRUE(Listed(engine_.GetWaitingListDLState(), gid));
+      EXPECT_TRUE(engine_.UnPause(gid.c_str()));
+      EXPECT_TRUE(Listed(engine_.GetActiveListDLState(), gid) ||
+                  Listed(engine_.GetWaitingListDLState(), gid));
+      EXPECT_TRUE(engine_.reMove(gid.c_str()));
+      EXPECT_TRUE(Listed(engine_.GetStoppedListDLState(), gid));
+      engine_.destroy();
+    }
+    EXPECT_TRUE(folder_.EndAria2Processes(30s)) << "aria2 did not take its shut-down";
+    started_ = false;
+    EXPECT_EQ(listener.Stop(), std::vector<std::string>{});
+    ASSERT_TRUE(testsupport::WaitForNoListener(ClientPort, 60s)) << "port 10086 stays busy";
   }
 }
 

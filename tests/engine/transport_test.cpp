@@ -6,13 +6,16 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "ConnectionGuard.h"
 #include "Files.h"
 #include "LocalFileServer.h"
 #include "OneConnectionServer.h"
 #include "PendingGet.h"
 #include "RpcTransport.h"
+#include "ScopedEnv.h"
 #include "TempFolder.h"
 
 namespace {
@@ -73,15 +76,16 @@ bool WaitFinished(PendingGet& get, std::string* reply) {
 }
 
 bool g_connectionAllowed = true;
-int g_checks = 0;
-bool ConnectionAllowed() {
+int g_checks = 0;  // of new connections
+bool ConnectionAllowed(const char*, int, bool newConnection) {
+  if (!newConnection) return true;
   ++g_checks;
   return g_connectionAllowed;
 }
 
 // A request goes out over a new connection only once that passes its
-// check, and over a kept one without asking again: a connection stays with
-// the peer it reached. A refused connection sends nothing and is ended, so
+// check, and over a kept one without its check again: a connection stays
+// with the peer it reached. A refused connection sends nothing and is ended, so
 // no later request goes over it either.
 TEST(TransportConnectionTest, ARequestGoesOutOnlyOverAConnectionThatPassedItsCheck) {
   testsupport::OneConnectionServer checked("{\"result\":\"ok\"}");
@@ -124,6 +128,95 @@ TEST(TransportConnectionTest, ARequestGoesOutOnlyOverAConnectionThatPassedItsChe
   ASSERT_TRUE(WaitFinished(get, &reply));
   EXPECT_EQ(reply, "");
   EXPECT_EQ(polled.requests(), 0);
+}
+
+// The environment's proxy settings as schools set them; each would take a
+// request to 127.0.0.1 to the proxy, and the secret with it.
+const char* const kProxyVariables[] = {"http_proxy", "ALL_PROXY", "all_proxy", "no_proxy",
+                                       "NO_PROXY"};
+const struct {
+  const char* name;
+  std::vector<std::pair<const char*, const char*>> set;
+} kProxyEnvironments[] = {
+    {"http_proxy", {{"http_proxy", "PROXY"}}},
+    {"ALL_PROXY", {{"ALL_PROXY", "PROXY"}}},
+    {"http_proxy with no_proxy=localhost",
+     {{"http_proxy", "PROXY"}, {"no_proxy", "localhost,.school.lan"}}},
+};
+
+std::string g_checkedPeer;
+int g_allowedPort = 0;
+bool RecordPeer(const char* address, int port, bool) {
+  g_checkedPeer = std::string(address) + ":" + std::to_string(port);
+  return true;
+}
+
+// The engine's requests go straight to their address whatever proxy the
+// environment names, and the check sees the peer they reached.
+TEST(TransportConnectionTest, RequestsNeverGoThroughAProxyTheEnvironmentNames) {
+  for (const auto& environment : kProxyEnvironments) {
+    SCOPED_TRACE(environment.name);
+    testsupport::OneConnectionServer proxy("{\"result\":\"proxied\"}");
+    testsupport::OneConnectionServer aria2("{\"result\":\"ok\"}");
+    ASSERT_TRUE(proxy.running() && aria2.running());
+    ScopedEnv env;
+    for (const char* name : kProxyVariables) env.Set(name, nullptr);
+    const std::string proxyAddress = "http://127.0.0.1:" + std::to_string(proxy.port());
+    for (const auto& [name, value] : environment.set)
+      env.Set(name, std::string(value) == "PROXY" ? proxyAddress.c_str() : value);
+    const std::string direct = "127.0.0.1:" + std::to_string(aria2.port());
+
+    // New threads: new handles and new connections.
+    std::thread([&] {
+      std::string reply;
+      g_checkedPeer.clear();
+      EXPECT_EQ(RpcPost(aria2.Url("/jsonrpc").c_str(), "{}", &reply, 100, RecordPeer), CURLE_OK);
+      EXPECT_EQ(reply, "{\"result\":\"ok\"}");
+      EXPECT_EQ(g_checkedPeer, direct);
+      reply.clear();
+      EXPECT_EQ(RpcGet(aria2.Url("/jsonrpc?get").c_str(), &reply, 100), CURLE_OK);
+      EXPECT_EQ(reply, "{\"result\":\"ok\"}");
+    }).join();
+    testsupport::OneConnectionServer polled("{\"result\":\"ok\"}");
+    ASSERT_TRUE(polled.running());
+    PendingGet get(RecordPeer);
+    g_checkedPeer.clear();
+    ASSERT_TRUE(get.Start(polled.Url("/jsonrpc?poll"), 100));
+    std::string reply;
+    ASSERT_TRUE(WaitFinished(get, &reply));
+    EXPECT_EQ(reply, "{\"result\":\"ok\"}");
+    EXPECT_EQ(g_checkedPeer, "127.0.0.1:" + std::to_string(polled.port()));
+    EXPECT_EQ(proxy.requests(), 0);
+  }
+}
+
+bool OnlyToPort(const char* address, int port, bool) {
+  return std::string(address) == "127.0.0.1" && port == g_allowedPort;
+}
+
+// Should any option route a guarded request another way, the check sees
+// the peer it would reach and stops it there: the proxy gets nothing.
+TEST(TransportConnectionTest, TheCheckStopsARequestThatWouldReachAnotherPeer) {
+  testsupport::OneConnectionServer proxy("{\"result\":\"proxied\"}");
+  testsupport::OneConnectionServer aria2("{\"result\":\"ok\"}");
+  ASSERT_TRUE(proxy.running() && aria2.running());
+  g_allowedPort = aria2.port();
+  ASSERT_TRUE(CurlReady());
+  ConnectionGuard guard;
+  CURL* curl = curl_easy_init();
+  ASSERT_NE(curl, nullptr);
+  guard.Guard(curl, OnlyToPort);
+  std::string reply;
+  curl_easy_setopt(curl, CURLOPT_URL, aria2.Url("/jsonrpc").c_str());
+  curl_easy_setopt(curl, CURLOPT_PROXY,
+                   ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStringCallback);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  EXPECT_EQ(curl_easy_perform(curl), CURLE_ABORTED_BY_CALLBACK);
+  curl_easy_cleanup(curl);
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(proxy.requests(), 0);
+  EXPECT_EQ(aria2.requests(), 0);
 }
 
 // The poll's GET that never waits keeps its handle from one GET to the

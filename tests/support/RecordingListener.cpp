@@ -17,14 +17,15 @@ std::string FromHex(const std::string& hex) {
 
 }  // namespace
 
-RecordingListener::RecordingListener(int port, uid_t user, const std::string& address) {
+RecordingListener::RecordingListener(int port, uid_t user, const std::string& address,
+                                     Holding holding) {
   ChildOptions options;
   options.captureOutput = true;
   options.inputPipe = true;
-  listener_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"python3", TEST_SUPPORT_DIR "/recording_listener.py",
-                               std::to_string(port), std::to_string(user), address},
-      options);
+  std::vector<std::string> command{"python3", TEST_SUPPORT_DIR "/recording_listener.py",
+                                   std::to_string(port), std::to_string(user), address};
+  if (holding == Holding::kBoundOnly) command.push_back("bound");
+  listener_ = std::make_unique<ChildProcess>(command, options);
   listening_ =
       listener_->started() &&
       listener_->ReadOutputUntil("ready\n", kHangGuard).find("ready\n") != std::string::npos;

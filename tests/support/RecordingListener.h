@@ -16,9 +16,12 @@ class ChildProcess;
 
 class RecordingListener {
  public:
-  // address: "127.0.0.1", "0.0.0.0" (every IPv4 address) or "::" (every
-  // address, IPv4 ones too).
-  RecordingListener(int port, uid_t user, const std::string& address = "127.0.0.1");
+  enum class Holding { kListens, kBoundOnly };
+  // address: "127.0.0.1", "0.0.0.0" (every IPv4 address), "::" or
+  // "::ffff:0.0.0.0" (every address, IPv4 ones too). kBoundOnly holds the
+  // address without listening, so nothing reaches it.
+  RecordingListener(int port, uid_t user, const std::string& address = "127.0.0.1",
+                    Holding holding = Holding::kListens);
   ~RecordingListener();
   RecordingListener(const RecordingListener&) = delete;
   RecordingListener& operator=(const RecordingListener&) = delete;

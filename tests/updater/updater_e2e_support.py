@@ -17,8 +17,9 @@ import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from velquin_e2e import (aria2, capture as captures, paths, program_folder, run_janitor,  # noqa: E402
                          servers, skins)
+from velquin_e2e.forwarding_proxy import ForwardingProxy  # noqa: E402,F401
 from velquin_e2e.listeners import ANOTHER_USER, RecordingListener  # noqa: E402,F401
-from velquin_e2e.servers import BASE_URL as DEMO_BASE, FileServer  # noqa: E402,F401
+from velquin_e2e.servers import BASE_URL as DEMO_BASE, HTTP_PORT as DEMO_PORT, FileServer  # noqa: E402,F401,E501
 from velquin_e2e.waits import HANG_GUARD, run_tool, wait_for  # noqa: E402,F401
 from velquin_e2e.windows import (DisplayTestCase, click, find_windows, geometry,  # noqa: E402,F401
                                  visible_titles, wait_window)
@@ -121,10 +122,11 @@ def updater_aria2(folder):
     return aria2.processes_of(folder, aria2.UPDATER)
 
 
-def start_updater(folder, parameters):
+def start_updater(folder, parameters, env=None):
     """ShellExecuteW "open" on the folder's Kelvary.exe with the parameters,
-    from a starter whose working folder is the program folder (as the client's)."""
-    env = dict(os.environ, VQ_UPDATER_PROGRAM=folder.windows + "\\Kelvary.exe",
+    from a starter whose working folder is the program folder (as the
+    client's), in the environment with env's variables added."""
+    env = dict(os.environ, **(env or {}), VQ_UPDATER_PROGRAM=folder.windows + "\\Kelvary.exe",
                VQ_UPDATER_PARAMETERS=parameters)
     run_tool([STARTER], cwd=folder.path, env=env, check=True)
     wait_for(lambda: folder.processes("Kelvary.exe"), what="the updater to start")

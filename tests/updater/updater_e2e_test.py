@@ -10,8 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
-from updater_e2e_support import (ANOTHER_USER, CLOSE_BUTTON, ClientAria2, DEMO_BASE, DemoServer,
-                                 DisplayTestCase, FileServer, HANG_GUARD, HeldBackFileServer,
+from updater_e2e_support import (ANOTHER_USER, CLOSE_BUTTON, ClientAria2, DEMO_BASE, DEMO_PORT,
+                                 DemoServer, DisplayTestCase, FileServer, ForwardingProxy,
+                                 HANG_GUARD, HeldBackFileServer,
                                  PROGRESS_BAR, ProgramFolder, RecordingListener, SCREENSHOTS,
                                  UpdaterAria2Watch, answer_box, capture, click, confirm_box,
                                  find_windows, pack_7z, run_tool, start_updater, tree_digest,
@@ -255,6 +256,25 @@ class FailedDownloadTest(UpdaterTestCase):
                 sent = listener.stop()
                 self.assertTrue(sent, "the updater never tried the port")
                 self.assertEqual(sent, [b""] * len(sent))
+
+
+class SchoolProxyTest(UpdaterTestCase):
+    def test_the_engine_talks_to_aria2_directly_and_the_package_comes_through_the_proxy(self):
+        # A school's proxy for every account, with no_proxy=localhost, which
+        # does not cover 127.0.0.1: aria2 fetches the package through it, as
+        # a teacher behind it relies on; the engine's requests to aria2,
+        # which carry its secret, never go there.
+        server = self.demo_server()
+        folder = self.program_folder()
+        proxy = ForwardingProxy()
+        self.addCleanup(proxy.stop)
+        offer = server.offer_for("1.0.0")
+        start_updater(folder, offer["path"] + " " + folder.windows,
+                      env={"http_proxy": proxy.url, "no_proxy": "localhost,.school.lan"})
+        wait_for_updater_end(folder)
+        self.assertEqual(folder.read("version.txt"), "Velquin 1.0.1\n")
+        self.assertIn(offer["path"], proxy.requested_at(DEMO_PORT))
+        self.assertEqual(proxy.requested_at(10087), [])
 
 
 class RefusedPackageTest(UpdaterTestCase):
