@@ -50,7 +50,9 @@ DWORD WaitForListener(HANDLE aria2, int port) {
 }  // namespace
 
 bool LoopbackPortTaken(int port) {
-  return winapi::LoopbackListener(PortOf(port)) != 0 || !winapi::LoopbackAddressFree(PortOf(port));
+  // Binding as aria2 binds tells what aria2 would find, and costs the start
+  // far less than reading the socket tables.
+  return !winapi::LoopbackAddressFree(PortOf(port));
 }
 
 void DistrustListener() {
