@@ -1,7 +1,8 @@
 """Books across shut-downs and restarts: a client that quits, closes or is
-killed while a big package unpacks, books left Downloaded by an earlier run
-(with or without their package), a book that finishes or is fetched while
-another one unpacks, and unpacks that cannot be done. The packages are made here and
+killed while a big package unpacks, a client started again while the last one
+still finishes, books left Downloaded by an earlier run (with or without
+their package), a book that finishes or is fetched while another one
+unpacks, and unpacks that cannot be done. The packages are made here and
 laid where the engine would have left them, with the download list as an
 earlier run saved it."""
 
@@ -286,6 +287,55 @@ class UnpackLifecycleTest(BookTestCase):
         self.close_main_window()
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
+
+
+    def fetch_into_the_unpack_line(self, books_fetched):
+        """Fetches these books while book 1's unpack is held; returns once
+        each one's bar is full: its package is whole and it waits in line."""
+        for k in books_fetched:
+            self.start_download(k)
+            e2e.wait_for(lambda: self.progress_fill(k) >= FULL_BAR, what=f"book {k}'s bar full")
+
+    def test_a_client_started_while_the_last_one_finishes_waits_for_its_end(self):
+        big = BIG_PACKAGE[0]
+        self.leave_downloaded({1: big})
+        hold = self.open_main_window_holding_unpacks()
+        self.fetch_into_the_unpack_line([2, 3])
+        gids = {k: self.item(k)["gid"] for k in (2, 3)}
+        first = self.client
+        e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
+        e2e.wait_no_window("pMainUi")
+
+        # Started again at once, with the sign-in by hand: its sign-in window
+        # is the first window it shows.
+        e2e.write_plain_user_record(self.folder, *e2e.TEACHER, direct_use="false")
+        second = self.start_client()
+
+        def client_windows():
+            return e2e.visible_windows("pSignIn") + e2e.visible_windows("pMainUi")
+        e2e.wait_for(lambda: "waits" in second.debug_output() or client_windows(),
+                     what="the second start to wait or show a window")
+        self.assertEqual(client_windows(), [], "a second client beside the first")
+        self.assertTrue(first.running())
+
+        os.remove(hold)
+
+        def first_ended():
+            self.assertEqual(client_windows(), [], "a second client beside the first")
+            return not first.running()
+        e2e.wait_for(first_ended, UNPACK_GUARD, "the end of the first client")
+        self.assertEqual(first.process.returncode, 0)
+        e2e.sign_in(e2e.wait_window("pSignIn"), *e2e.TEACHER)
+        self.client = second
+        self.window = e2e.wait_window("pMainUi")
+        for k in (2, 3):
+            e2e.wait_for(lambda: self.item(k).get("state") == "Unpacked", what=f"book {k} unpacked")
+        self.close_main_window()
+        self.assert_book_whole(1, big)
+        for k in (2, 3):
+            self.assertTrue(os.listdir(self.book_folder(k)))
+            self.assertEqual(self.item(k)["gid"], gids[k], f"book {k} fetched again")
+        self.assertEqual(self.downloaded_files(), [])
 
 
 def folder_bytes(folder):
