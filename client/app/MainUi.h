@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BookInfo.h"
@@ -120,6 +121,9 @@ class MainUi : public DuiLib::WindowImplBase {
   void FetchPackage(const DuiLib::CDuiString& item);
   // A slot's update flag and version after a transition.
   void UpdateBookSlot(const BookSlot& slot, unsigned effects);
+  // The version the server's book list gives the book (its first entry's);
+  // none when the book is not listed.
+  std::optional<DuiLib::CDuiString> ListedVersion(const DuiLib::CDuiString& book) const;
   // The window's state, controls and list file belong to its thread: debug
   // builds stop a UI-only step called from any other.
   void AssertUiThread() const;
@@ -147,6 +151,10 @@ class MainUi : public DuiLib::WindowImplBase {
 
   // The progress poll's status requests; made at the first poll.
   std::unique_ptr<StatusPoller> statusPoller;
+  // Item → the version its book was listed with when its package was
+  // requested, which its unpack records: the list may name a newer one by
+  // then. Only this run's downloads have one.
+  std::map<DuiLib::CDuiString, DuiLib::CDuiString> fetchedVersions;
 
  public:
   // The run's state: the UI thread's alone, as the unpack and push threads

@@ -111,15 +111,26 @@ void MainUi::UpdateBookSlot(const BookSlot& slot, unsigned effects) {
   BookInfo& local = bookSlots[slot.Index()];
   if (effects & kRecordVersion) {
     local.updateAvailable = false;
-    for (const BookInfo& entry : serverBooks) {
-      if (LookupBookName(entry.name) == slot.BookName()) {
-        local.version = entry.version;
-        break;
-      }
+    // A package fetched by an earlier run takes the version listed now.
+    std::optional<CDuiString> version;
+    auto fetched = fetchedVersions.find(slot.ItemName());
+    if (fetched != fetchedVersions.end()) {
+      version = fetched->second;
+      fetchedVersions.erase(fetched);
+    } else {
+      version = ListedVersion(slot.BookName());
     }
+    if (version) local.version = *version;
   }
   if (effects & kMarkUpdate) local.updateAvailable = true;
   if (effects & kClearUpdate) local.updateAvailable = false;
+}
+
+std::optional<CDuiString> MainUi::ListedVersion(const CDuiString& book) const {
+  for (const BookInfo& entry : serverBooks) {
+    if (LookupBookName(entry.name) == book) return entry.version;
+  }
+  return std::nullopt;
 }
 
 void MainUi::PauseDownloadingItems(ItemEvent event, const CDuiString& except) {
@@ -155,6 +166,10 @@ void MainUi::FetchPackage(const CDuiString& item) {
   std::optional<BookSlot> slot = BookSlot::FromItem(item);
   if (!slot) return;
   DownloadRecord& record = downloads[item];
+  if (std::optional<CDuiString> version = ListedVersion(slot->BookName()))
+    fetchedVersions[item] = *version;
+  else
+    fetchedVersions.erase(item);
   std::string reply;
   HttpGet(MainEndpoint().BookPackageRequestUrl(g_bookToServerName[slot->BookName()]), reply,
           kBookPackageTimeoutSeconds);

@@ -2,7 +2,7 @@
 killed while a big package unpacks, a client started again while the last one
 still finishes, books left Downloaded by an earlier run (with or without
 their package), a book that finishes or is fetched while another one
-unpacks, and unpacks that cannot be done. The packages are made here and
+unpacks (and the version it records), and unpacks that cannot be done. The packages are made here and
 laid where the engine would have left them, with the download list as an
 earlier run saved it."""
 
@@ -336,6 +336,30 @@ class UnpackLifecycleTest(BookTestCase):
             self.assertTrue(os.listdir(self.book_folder(k)))
             self.assertEqual(self.item(k)["gid"], gids[k], f"book {k} fetched again")
         self.assertEqual(self.downloaded_files(), [])
+
+    def test_a_book_waiting_in_line_records_the_version_it_was_fetched_as(self):
+        big = BIG_PACKAGE[0]
+        self.leave_downloaded({1: big})
+        self.addCleanup(self.server.admin, "/admin/book-version?book=by02&version=1.0.2")
+        hold = self.open_main_window_holding_unpacks()
+        self.fetch_into_the_unpack_line([2])
+        # A newer book 2 is listed while the one fetched waits; opening another
+        # book reads the server's list again.
+        self.server.admin("/admin/book-version?book=by02&version=1.0.3")
+        self.open_book("another-book-while-one-waits", 4)
+        self.press_page_button("closeWindow")
+        e2e.wait_no_window("BookBrowser")
+        os.remove(hold)
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", UNPACK_GUARD, "book 2 unpacked")
+        self.assertEqual(self.slot(2)["version"], "1.0.2")
+
+        # So the newer version is offered, and fetched it is recorded as such.
+        first_gid = self.item(2)["gid"]
+        self.click_item(2, "book")
+        e2e.click_control(e2e.wait_window("msgwnd2"), e2e.CONFIRM_BOX, "confirm_btn")
+        e2e.wait_for(lambda: self.item(2).get("gid") not in (None, first_gid), what="the new download")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked" and
+                     self.slot(2)["version"] == "1.0.3", what="the new version in its slot")
 
 
 def folder_bytes(folder):
