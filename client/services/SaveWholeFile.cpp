@@ -29,6 +29,10 @@ CDuiString RandomTemporary(const CDuiString& path) {
 // null when none can be made.
 FILE* CreateTemporary(const CDuiString& path, CDuiString& temporary) {
   temporary = SaveTemporary(path);
+  // A save that a crash cut short left its temporary: it goes (a link
+  // itself, never what it leads to), so the save keeps the name whose
+  // length the callers measured.
+  DeleteFileW(temporary);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     FILE* file = _wfopen(temporary, u"wbx");
     if (file || errno != EEXIST) return file;

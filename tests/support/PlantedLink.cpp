@@ -60,7 +60,6 @@ std::string SaveBesideEveryLink(const std::string& path, const std::string& temp
       std::string problem;
       {
         PlantedLink planted(kind, at, elsewhere.posix());
-        if (at == temporary) expectedNames.insert(temporary.substr(temporary.rfind('/') + 1));
         if (!save()) problem += " the save failed;";
         if (!planted.TargetUntouched()) problem += " the link's target was written;";
       }
@@ -69,7 +68,6 @@ std::string SaveBesideEveryLink(const std::string& path, const std::string& temp
       if (FolderNames(folder) != expectedNames) problem += " other names were left in the folder;";
       if (!problem.empty())
         problems += std::string(LinkKindName(kind)) + " at " + at + ":" + problem + "\n";
-      if (at == temporary) unlink(temporary.c_str());
     }
   }
   return problems;
