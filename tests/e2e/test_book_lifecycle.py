@@ -2,9 +2,10 @@
 killed while a big package unpacks, a client started again while the last one
 still finishes, books left Downloaded by an earlier run (with or without
 their package), a book that finishes or is fetched while another one
-unpacks (and the version it records), and unpacks that cannot be done. The packages are made here and
-laid where the engine would have left them, with the download list as an
-earlier run saved it."""
+unpacks (and the version it records), an unpack that gets no thread, and
+unpacks that cannot be done. The packages are made here and laid where the
+engine would have left them, with the download list as an earlier run saved
+it."""
 
 import os
 import shutil
@@ -208,16 +209,21 @@ class UnpackLifecycleTest(BookTestCase):
         return e2e.capture.capture(self.window, path, books.PROGRESS_FILL,
                                    (x, y, *books.PROGRESS_SIZE)) or 0
 
+    def shim(self, name):
+        """A copy of a test shim of build/bin at a path that LD_PRELOAD takes:
+        none with a blank or a colon, which a checkout's may have."""
+        shim = shutil.copy(e2e.paths.program(name), self.folder.root)
+        self.assertNotRegex(shim, "[ :]")
+        return shim
+
     def open_main_window_holding_unpacks(self):
         """Starts the client with its unpacks standing still at their first
         file until the file returned is removed; returns once the first
         unpack stands still."""
         hold = os.path.join(self.folder.root, "unpack-hold")
         open(hold, "w").close()
-        # LD_PRELOAD takes no path with a blank or a colon, which a checkout's may have.
-        shim = shutil.copy(e2e.paths.program("hold_unpack.so"), self.folder.root)
-        self.assertNotRegex(shim, "[ :]")
-        self.open_main_window(env={"LD_PRELOAD": shim, "VELQUIN_TEST_UNPACK_HOLD": hold})
+        self.open_main_window(env={"LD_PRELOAD": self.shim("hold_unpack.so"),
+                                   "VELQUIN_TEST_UNPACK_HOLD": hold})
         e2e.wait_for(lambda: os.path.exists(hold + ".held"), what="an unpack held")
         return hold
 
@@ -360,6 +366,33 @@ class UnpackLifecycleTest(BookTestCase):
         e2e.wait_for(lambda: self.item(2).get("gid") not in (None, first_gid), what="the new download")
         e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked" and
                      self.slot(2)["version"] == "1.0.3", what="the new version in its slot")
+
+    def test_an_unpack_that_got_no_thread_is_tried_again_after_another_book_is_paused(self):
+        """A machine out of threads when book 1's package is whole: its unpack
+        waits first in line, and only the poll tries it again. A download of
+        book 2 started and paused meanwhile must leave the poll running: book 1
+        is unpacked once threads can be had, without a click."""
+        refuse = os.path.join(self.folder.root, "refuse-threads")
+        self.send_packages_in("by01", 300)
+        self.open_main_window(env={"LD_PRELOAD": self.shim("refuse_threads.so"),
+                                   "VELQUIN_TEST_REFUSE_THREADS": refuse})
+        self.start_download(1)
+        self.started_download(1)
+        open(refuse, "w").close()
+        self.server.admin("/admin/package-rate?bytesPerSecond=0")
+        e2e.wait_for(lambda: os.path.exists(refuse + ".refused"), what="book 1's unpack refused a thread")
+
+        self.send_packages_in("by02", 300)
+        self.start_download(2)
+        gid = self.started_download(2)
+        self.click_and_wait(2, "download_busy", lambda: self.aria2_status(gid).get("status") == "paused",
+                            "the pause of book 2")
+        self.assertEqual(self.item(1)["state"], "Downloaded")  # as book 2's start saved it
+        os.remove(refuse)
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="book 1 unpacked")
+        self.close_main_window()
+        self.assertTrue(os.listdir(self.book_folder(1)))
+        self.assertNotIn("by01.7z", self.downloaded_files())
 
 
 def folder_bytes(folder):
