@@ -18,6 +18,10 @@ namespace {
 
 // The windows of a running client, tested in this order.
 const LPCWSTR kClientWindowTitles[] = {u"pMainUi", u"pSignIn", u"BookBrowser", u"msgwnd2"};
+// The mutex a running client owns for the whole life of its process.
+const WCHAR kRunningClientMutex[] = u"Velquin.RunningClient";
+// How often a start that waits for another client looks for its windows.
+constexpr DWORD kWindowLookMs = 100;
 
 // Child processes inherit ComSpec; it names a program next to the client
 // that nothing ever runs.
@@ -43,6 +47,22 @@ BOOL CALLBACK FindRunningInstance(HWND hwnd, LPARAM) {
     SetForegroundWindow(hwnd);
   }
   return TRUE;
+}
+
+bool BecomeRunningClient(LPCWSTR mutexName) {
+  // Never closed: the process's end releases it, whatever is left to do then.
+  HANDLE running = CreateMutexW(nullptr, TRUE, mutexName);
+  if (!running || GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  OutputDebugStringW(u"Another client is running without a window: this start waits for its end\n");
+  for (;;) {
+    const DWORD waited = WaitForSingleObject(running, kWindowLookMs);
+    if (waited != WAIT_TIMEOUT) return true;
+    EnumWindows(FindRunningInstance, 0);
+    if (g_instanceFound) {
+      CloseHandle(running);
+      return false;
+    }
+  }
 }
 
 int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
@@ -72,7 +92,7 @@ int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
     // Cut short, the program's path would name another folder, whose files
     // the client would take for its own: it says so and ends.
     ShowMessageWindow(nullptr, kHintTitle, kProgramFolderTooLongText);
-  } else if (!g_instanceFound) {
+  } else if (!g_instanceFound && BecomeRunningClient(kRunningClientMutex)) {
     MainUi* mainUi = new MainUi();
     mainUi->Create(nullptr, u"pMainUi", kModalWindowStyle, WS_EX_WINDOWEDGE, CW_USEDEFAULT,
                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr);

@@ -26,18 +26,17 @@ const Row kRows[] = {
     // shows as downloading while the others are paused and the listed books
     // shown again.
     {E::DownloadClicked, S::NotDownloaded,
-     {S::Downloading, C::None, kShowBusyButton | kPauseOthers | kFetchPackage | kArmPoll}},
+     {S::Downloading, C::None, kShowBusyButton | kPauseOthers | kFetchPackage}},
     // The pause click asks the engine even for the gid "error": the other
     // pauses skip it because that item never had a download.
     {E::DownloadClicked, S::Downloading,
-     {S::Paused, C::Pause, kShowPausedMark | kArmBlink | kStopPoll}},
+     {S::Paused, C::Pause, kShowPausedMark | kArmBlink}},
     {E::OtherDownloadStarts, S::Downloading,
      {S::Paused, C::PauseUnlessNoDownload, kShowState | kArmBlink}},
     // A resume pauses the others before it sets its own view.
     {E::WaitingClicked, S::Paused,
-     {S::Downloading, C::Resume, kPauseOthersFirst | kShowResumed | kArmPoll}},
-    // A finished package waits its turn in the unpack line; the poll goes on
-    // while other items download.
+     {S::Downloading, C::Resume, kPauseOthersFirst | kShowResumed}},
+    // A finished package waits its turn in the unpack line.
     {E::PollReadComplete, S::Downloading, {S::Downloaded, C::None, kStartUnpack}},
     {E::PollMetDownloaded, S::Downloaded, {S::Downloaded, C::None, kStartUnpack}},
     {E::UnpackDone, S::Downloaded,
@@ -48,10 +47,8 @@ const Row kRows[] = {
     // A package lost by an earlier run is fetched again.
     {E::PackageMissing, S::Downloaded,
      {S::NotDownloaded, C::None, kShowState | kSaveList}},
-    // Opening a book stops the poll only with a paused engine download; the
-    // paused view arms the blink.
-    {E::BookOpening, S::Downloading,
-     {S::Paused, C::PauseUnlessNoDownload, kShowState | kStopPollAfterPause}},
+    // Opening a book pauses the download; the paused view arms the blink.
+    {E::BookOpening, S::Downloading, {S::Paused, C::PauseUnlessNoDownload, kShowState}},
     {E::OwnBookClosed, S::Unpacked, {S::Opened, C::None, kHideBadge}},
     // The offer of a newer version comes only for an unpacked book, yet its
     // acceptance starts the download again whatever the state.
@@ -106,6 +103,14 @@ bool CallEngine(EngineCall call, const DownloadRecord& record, DownloadEngine* e
 void StartDownload(DownloadRecord& record, DownloadEngine& engine) {
   std::string gid = engine.Start(record.url);
   if (gid != "error") record.gid = gid;
+}
+
+bool PollHasWork(const std::map<DuiLib::CDuiString, int32_t>& itemStates, bool unpackAtWork) {
+  for (const auto& [item, state] : itemStates) {
+    if (state == ItemState::Downloading || (state == ItemState::Downloaded && !unpackAtWork))
+      return true;
+  }
+  return false;
 }
 
 PollResult PollItem(int32_t state, DownloadRecord& record, const DLState* reading) {

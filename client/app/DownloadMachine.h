@@ -2,10 +2,14 @@
 // state, the state the item goes to, the engine call it makes and what the
 // main window does about it. MainUi looks every transition up here and
 // carries the effects out in a fixed order (MainUiBooksDownload.cpp); the
-// table test holds every row.
+// table test holds every row. Whether the progress poll runs follows from
+// the items' states alone (PollHasWork), not from any one transition.
 #pragma once
 
+#include <dui/UIString.h>
+
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "DownloadRecord.h"
@@ -74,17 +78,14 @@ enum ItemEffect : unsigned {
   kPauseOthers = 1u << 5,       // after the state: the other downloads paused, listed books shown
   kPauseOthersFirst = 1u << 6,  // the same before the state, so the item's own view comes last
   kFetchPackage = 1u << 7,      // package address, old cache folder deleted, engine start, saved
-  kArmPoll = 1u << 8,
-  kStopPoll = 1u << 9,
-  kStopPollAfterPause = 1u << 10,  // the poll stops only when the engine was asked to pause
-  kArmBlink = 1u << 11,
-  kStartUnpack = 1u << 12,
-  kRecordVersion = 1u << 13,  // the slot takes the server's version, its update flag cleared
-  kMarkUpdate = 1u << 14,     // the slot's update flag set
-  kClearUpdate = 1u << 15,    // the slot's update flag cleared
-  kSaveList = 1u << 16,
-  kClickDownload = 1u << 17,  // then as a click on the download button
-  kToastUnpackFailed = 1u << 18,
+  kArmBlink = 1u << 8,
+  kStartUnpack = 1u << 9,
+  kRecordVersion = 1u << 10,  // the slot takes its package's version, its update flag cleared
+  kMarkUpdate = 1u << 11,     // the slot's update flag set
+  kClearUpdate = 1u << 12,    // the slot's update flag cleared
+  kSaveList = 1u << 13,
+  kClickDownload = 1u << 14,  // then as a click on the download button
+  kToastUnpackFailed = 1u << 15,
 };
 
 struct Transition {
@@ -111,6 +112,12 @@ struct PollResult {
   int percent = -1;  // the progress bar's new value; -1 leaves the bar alone
   Transition transition;
 };
+// Whether the progress poll has work: an item is Downloading, or one is
+// Downloaded while no unpack is at work (its unpack waits for a thread,
+// and only the poll tries it again). The main window arms or kills the poll
+// by this after every transition, poll and unpack hand-over.
+bool PollHasWork(const std::map<DuiLib::CDuiString, int32_t>& itemStates, bool unpackAtWork);
+
 // One poll of an item in any state. A Downloading item with a reading of
 // its download: the record takes what the engine reports (path, progress,
 // total length and status) when the engine knows the download. Without a

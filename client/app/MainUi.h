@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "BookInfo.h"
@@ -120,6 +121,9 @@ class MainUi : public DuiLib::WindowImplBase {
   void FetchPackage(const DuiLib::CDuiString& item);
   // A slot's update flag and version after a transition.
   void UpdateBookSlot(const BookSlot& slot, unsigned effects);
+  // The version the server's book list gives the book (its first entry's);
+  // none when the book is not listed.
+  std::optional<DuiLib::CDuiString> ListedVersion(const DuiLib::CDuiString& book) const;
   // The window's state, controls and list file belong to its thread: debug
   // builds stop a UI-only step called from any other.
   void AssertUiThread() const;
@@ -132,11 +136,10 @@ class MainUi : public DuiLib::WindowImplBase {
   // Starts the item's unpack, or settles an item that cannot be unpacked;
   // false when no thread could be made.
   bool BeginUnpack(const DuiLib::CDuiString& item);
-  // An item is Downloading or Downloaded.
-  bool HasBusyItem() const;
-  // An item needs the progress poll: it is Downloading, or Downloaded while
-  // no unpack is at work (its unpack waits for a thread).
-  bool PollHasWork() const;
+  // The one place that decides whether the progress poll runs: arms it while
+  // PollHasWork (DownloadMachine.h), kills it otherwise. Called after every
+  // transition, poll and unpack hand-over.
+  void UpdateProgressPoll();
   // The item's new state and slot, saved; then the package goes. The views
   // and the toast only while the window is shown.
   void RecordUnpack(const UnpackJob& job, bool windowShown);
@@ -147,6 +150,12 @@ class MainUi : public DuiLib::WindowImplBase {
 
   // The progress poll's status requests; made at the first poll.
   std::unique_ptr<StatusPoller> statusPoller;
+  // TIMER_PROGRESS_POLL is armed: arming it again would restart its period.
+  bool progressPollArmed = false;
+  // Item → the version its book was listed with when its package was
+  // requested, which its unpack records: the list may name a newer one by
+  // then. Only this run's downloads have one.
+  std::map<DuiLib::CDuiString, DuiLib::CDuiString> fetchedVersions;
 
  public:
   // The run's state: the UI thread's alone, as the unpack and push threads

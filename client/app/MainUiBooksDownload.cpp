@@ -59,8 +59,7 @@ void MainUi::ApplyTransition(const CDuiString& item, const Transition& transitio
     RefreshListedBooks();
   }
   itemStates[item] = transition.to;
-  const bool enginePaused = transition.engine != EngineCall::None &&
-                            CallEngine(transition.engine, downloads[item], Engine());
+  CallEngine(transition.engine, downloads[item], Engine());
 
   std::optional<BookSlot> slot = BookSlot::FromItem(item);
   if (effects & kShowState) {
@@ -97,11 +96,9 @@ void MainUi::ApplyTransition(const CDuiString& item, const Transition& transitio
   }
   if (effects & kFetchPackage) FetchPackage(item);
   if (effects & kArmBlink) SetTimer(m_hWnd, TIMER_WAITING_BLINK, kWaitingBlinkMs, nullptr);
-  if ((effects & kStopPoll) || (enginePaused && (effects & kStopPollAfterPause)))
-    KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
-  if (effects & kArmPoll) SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
   if (effects & kStartUnpack) StartUnpack(item);
   if (slot) UpdateBookSlot(*slot, effects);
+  UpdateProgressPoll();
   if (effects & kSaveList) SaveConfig();
   if (effects & kToastUnpackFailed) ShowToast(m_hWnd, kUnpackFailedText);
   if (effects & kClickDownload) OnDownloadClick(item);
@@ -111,15 +108,26 @@ void MainUi::UpdateBookSlot(const BookSlot& slot, unsigned effects) {
   BookInfo& local = bookSlots[slot.Index()];
   if (effects & kRecordVersion) {
     local.updateAvailable = false;
-    for (const BookInfo& entry : serverBooks) {
-      if (LookupBookName(entry.name) == slot.BookName()) {
-        local.version = entry.version;
-        break;
-      }
+    // A package fetched by an earlier run takes the version listed now.
+    std::optional<CDuiString> version;
+    auto fetched = fetchedVersions.find(slot.ItemName());
+    if (fetched != fetchedVersions.end()) {
+      version = fetched->second;
+      fetchedVersions.erase(fetched);
+    } else {
+      version = ListedVersion(slot.BookName());
     }
+    if (version) local.version = *version;
   }
   if (effects & kMarkUpdate) local.updateAvailable = true;
   if (effects & kClearUpdate) local.updateAvailable = false;
+}
+
+std::optional<CDuiString> MainUi::ListedVersion(const CDuiString& book) const {
+  for (const BookInfo& entry : serverBooks) {
+    if (LookupBookName(entry.name) == book) return entry.version;
+  }
+  return std::nullopt;
 }
 
 void MainUi::PauseDownloadingItems(ItemEvent event, const CDuiString& except) {
@@ -155,6 +163,10 @@ void MainUi::FetchPackage(const CDuiString& item) {
   std::optional<BookSlot> slot = BookSlot::FromItem(item);
   if (!slot) return;
   DownloadRecord& record = downloads[item];
+  if (std::optional<CDuiString> version = ListedVersion(slot->BookName()))
+    fetchedVersions[item] = *version;
+  else
+    fetchedVersions.erase(item);
   std::string reply;
   HttpGet(MainEndpoint().BookPackageRequestUrl(g_bookToServerName[slot->BookName()]), reply,
           kBookPackageTimeoutSeconds);
@@ -214,9 +226,7 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
       if (state == ItemState::Downloading) next.push_back({item, record.gid});
     }
     statusPoller->Ask(next);
-    // Only finished downloads left, waiting for the unpack at work: the poll
-    // rests until that unpack is handed over.
-    if (!PollHasWork()) KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
+    UpdateProgressPoll();
   } else if (timerId == TIMER_WAITING_BLINK) {
     blinkPhase = blinkPhase == 0 ? 1 : 0;
     for (auto& [item, state] : itemStates) {
@@ -229,20 +239,16 @@ LRESULT MainUi::OnTimer(UINT, WPARAM timerId, LPARAM, BOOL&) {
   return 0;
 }
 
-bool MainUi::HasBusyItem() const {
-  for (const auto& [item, state] : itemStates) {
-    if (state == ItemState::Downloading || state == ItemState::Downloaded) return true;
-  }
-  return false;
-}
-
-bool MainUi::PollHasWork() const {
-  for (const auto& [item, state] : itemStates) {
-    // A finished download needs the poll only while it waits for a thread.
-    if (state == ItemState::Downloading || (state == ItemState::Downloaded && !unpacks.Busy()))
-      return true;
-  }
-  return false;
+void MainUi::UpdateProgressPoll() {
+  // Only finished downloads left, waiting for the unpack at work: the poll
+  // rests until that unpack is handed over.
+  const bool hasWork = PollHasWork(itemStates, unpacks.Busy());
+  if (hasWork == progressPollArmed) return;
+  progressPollArmed = hasWork;
+  if (hasWork)
+    SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
+  else
+    KillTimer(m_hWnd, TIMER_PROGRESS_POLL);
 }
 
 void MainUi::AssertUiThread() const {
@@ -279,6 +285,5 @@ void MainUi::UpdateItemView(const CDuiString& item, bool listed) {
   if (progress) progress->SetVisible(busy);
   if (badge) badge->SetVisible(state == ItemState::Unpacked);
   if (cover && state == ItemState::NotDownloaded) cover->SetBkImage(listed ? u"yuwen" : u"qidai");
-  if (busy) SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
   if (state == ItemState::Paused) SetTimer(m_hWnd, TIMER_WAITING_BLINK, kWaitingBlinkMs, nullptr);
 }

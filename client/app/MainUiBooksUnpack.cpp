@@ -23,12 +23,9 @@ void MainUi::StartWaitingUnpack() {
     if (!item) return;
     auto state = itemStates.find(*item);
     if (state == itemStates.end() || state->second != ItemState::Downloaded) continue;
-    if (!BeginUnpack(*item)) {
-      // No thread could be made: the item waits first in line, its package
-      // kept, and the poll tries again.
-      SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
-      return;
-    }
+    // No thread could be made: the item waits first in line, its package
+    // kept, and the poll tries again.
+    if (!BeginUnpack(*item)) return;
   }
 }
 
@@ -52,8 +49,7 @@ bool MainUi::BeginUnpack(const CDuiString& item) {
 void MainUi::OnUnpackFinished() {
   if (std::unique_ptr<UnpackJob> job = unpacks.Finish()) RecordUnpack(*job, true);
   StartWaitingUnpack();
-  // The poll rests while only finished downloads wait for an unpack.
-  if (HasBusyItem()) SetTimer(m_hWnd, TIMER_PROGRESS_POLL, kProgressPollMs, nullptr);
+  UpdateProgressPoll();
 }
 
 void MainUi::RecordUnpack(const UnpackJob& job, bool windowShown) {

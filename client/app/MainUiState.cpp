@@ -116,6 +116,8 @@ void MainUi::InitWindow() {
   }
   for (const auto& entry : itemStates) UpdateItemView(entry.first, false);
   RefreshListedBooks();
+  // A download or an unpack left by the last run goes on.
+  UpdateProgressPoll();
 }
 
 void MainUi::MergeNotice() {

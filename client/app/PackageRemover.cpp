@@ -19,7 +19,7 @@ void PackageRemover::Remove(const DuiLib::CDuiString& path) {
   removal->path = path;
   removal->thread = start_(DeletePackage, removal.get());
   if (!removal->thread) {
-    ReportDeletion(false);
+    DeletePackage(removal.get());
     return;
   }
   removals_.push_back(std::move(removal));

@@ -19,8 +19,9 @@ class PackageRemover {
   PackageRemover& operator=(const PackageRemover&) = delete;
   ~PackageRemover() { WaitAll(); }
 
-  // Starts deleting the file at path; returns at once. Without a thread the
-  // package stays where it is, as after a deletion that failed.
+  // Starts deleting the file at path on a thread and returns at once; when
+  // no thread can be made, deletes it before returning, as nothing would
+  // delete it later.
   void Remove(const DuiLib::CDuiString& path);
   // Waits for every removal started.
   void WaitAll();

@@ -51,6 +51,10 @@ FILE* CreateNew(const CDuiString& name, FileAccess access) {
 // A temporary of its own, created new; null when none can be made.
 FILE* CreateTemporary(const CDuiString& path, FileAccess access, CDuiString& temporary) {
   temporary = SaveTemporary(path);
+  // A save that a crash cut short left its temporary: it goes (a link
+  // itself, never what it leads to), so the save keeps the name whose
+  // length the callers measured.
+  DeleteFileW(temporary);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     FILE* file = CreateNew(temporary, access);
     if (file || errno != EEXIST) return file;

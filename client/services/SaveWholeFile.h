@@ -27,7 +27,8 @@ enum class FileAccess {
 FileSave SaveWholeFile(const DuiLib::CDuiString& path, const void* bytes, size_t size,
                        FileAccess access = FileAccess::kAsNewFiles);
 
-// The temporary that a save of path makes first; only when that name is
-// taken (a crash's leftover, another saver, a planted link) does the save
-// take a longer one of its own beside it.
+// The temporary that a save of path makes first. Whatever file or link lies
+// at that name (a crash's leftover, a planted link) is removed first; only
+// when the name is still taken (a folder lies there) does the save take
+// a longer one of its own beside it.
 DuiLib::CDuiString SaveTemporary(const DuiLib::CDuiString& path);

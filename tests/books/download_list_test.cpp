@@ -3,6 +3,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "DownloadList.h"
 #include "Files.h"
@@ -260,6 +262,41 @@ TEST(DownloadList, SavesReplaceLinksAndNeverWriteThroughThem) {
                 },
                 [&](const std::string& bytes) { return bytes == Encode(list); }),
             "");
+}
+
+// A save that a crash cut short left its temporary, or another user planted
+// a link there: the next save removes it (a link itself, never its target)
+// and saves through that name, the one whose length the download check
+// measured, also when it is as long as a path may be.
+TEST(DownloadList, ASaveRemovesWhatLiesAtItsTemporaryAndKeepsToTheMeasuredLength) {
+  testsupport::TempFolder top, elsewhere;
+  // The temporary's path: the folder, a sub-folder of `room` characters and
+  // config.dat.tmp, each after a backslash: 259 characters in all.
+  const size_t room =
+      (MAX_PATH - 1) - top.windows().size() - 1 - std::string("\\config.dat.tmp").size();
+  const std::string deep = top.posix() + "/" + std::string(room, 'f');
+  fs::create_directory(deep);
+  const CDuiString path = winapi::WindowsPath(deep + "/config.dat").c_str();
+  ASSERT_EQ(SaveTemporary(path).GetLength(), MAX_PATH - 1);
+  const std::string temporary = deep + "/config.dat.tmp";
+  ListState list = SampleList();
+  // Each kind of link, then a crash's half-written list.
+  for (size_t leftover = 0; leftover <= std::size(testsupport::kLinkKinds); ++leftover) {
+    SCOPED_TRACE(leftover);
+    std::optional<testsupport::PlantedLink> link;
+    if (leftover < std::size(testsupport::kLinkKinds)) {
+      link.emplace(testsupport::kLinkKinds[leftover], temporary, elsewhere.posix());
+    } else {
+      std::ofstream(temporary) << "half a list";
+    }
+    list.downloads[Item(1)].totalLength = static_cast<int32_t>(leftover);
+    EXPECT_EQ(SaveDownloadList(path, list.downloads, list.itemStates, list.bookSlots), S_OK);
+    EXPECT_EQ(testsupport::ReadWholeFile(deep + "/config.dat"), Encode(list));
+    EXPECT_EQ(testsupport::FolderNames(deep), std::set<std::string>{"config.dat"});
+    if (link) {
+      EXPECT_TRUE(link->TargetUntouched());
+    }
+  }
 }
 
 TEST(DownloadList, ItemNumbers) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace {
 
+using DuiLib::CDuiString;
 using S = ItemState;
 using E = ItemEvent;
 using C = EngineCall;
@@ -70,13 +72,11 @@ TEST(DownloadMachine, EveryEventInEveryState) {
   // clang-format off
   const Row rows[] = {
       {E::DownloadClicked, S::NotDownloaded, S::Downloading, C::None,
-       kShowBusyButton | kPauseOthers | kFetchPackage | kArmPoll},
-      {E::DownloadClicked, S::Downloading, S::Paused, C::Pause,
-       kShowPausedMark | kArmBlink | kStopPoll},
+       kShowBusyButton | kPauseOthers | kFetchPackage},
+      {E::DownloadClicked, S::Downloading, S::Paused, C::Pause, kShowPausedMark | kArmBlink},
       {E::OtherDownloadStarts, S::Downloading, S::Paused, C::PauseUnlessNoDownload,
        kShowState | kArmBlink},
-      {E::WaitingClicked, S::Paused, S::Downloading, C::Resume,
-       kPauseOthersFirst | kShowResumed | kArmPoll},
+      {E::WaitingClicked, S::Paused, S::Downloading, C::Resume, kPauseOthersFirst | kShowResumed},
       {E::PollReadComplete, S::Downloading, S::Downloaded, C::None, kStartUnpack},
       {E::PollMetDownloaded, S::Downloaded, S::Downloaded, C::None, kStartUnpack},
       {E::UnpackDone, S::Downloaded, S::Unpacked, C::None,
@@ -84,8 +84,7 @@ TEST(DownloadMachine, EveryEventInEveryState) {
       {E::UnpackFailed, S::Downloaded, S::NotDownloaded, C::None,
        kShowState | kSaveList | kToastUnpackFailed},
       {E::PackageMissing, S::Downloaded, S::NotDownloaded, C::None, kShowState | kSaveList},
-      {E::BookOpening, S::Downloading, S::Paused, C::PauseUnlessNoDownload,
-       kShowState | kStopPollAfterPause},
+      {E::BookOpening, S::Downloading, S::Paused, C::PauseUnlessNoDownload, kShowState},
       {E::OwnBookClosed, S::Unpacked, S::Opened, C::None, kHideBadge},
       {E::NewerVersionAccepted, kEveryState, S::NotDownloaded, C::None,
        kClearUpdate | kSaveList | kClickDownload},
@@ -117,6 +116,31 @@ TEST(DownloadMachine, EveryEventInEveryState) {
       EXPECT_EQ(got.effects, expected.effects);
     }
   }
+}
+
+// Whether the poll runs follows from the states alone. The stranded case:
+// an item whose unpack got no thread waits first in line, and only the poll
+// tries it again, so nothing that happens to another item (a pause, a book
+// opened) may leave the poll without that work.
+TEST(DownloadMachine, ThePollRunsWhileAnUnpackWaitsForAThreadWhateverHappensToTheOthers) {
+  for (E event : kEvents) {
+    for (int32_t from = S::NotDownloaded; from <= S::Opened; ++from) {
+      SCOPED_TRACE("event " + std::to_string(static_cast<int>(event)) + " from " +
+                   std::to_string(from));
+      const int32_t to = NextTransition(event, from).to;
+      const std::map<CDuiString, int32_t> states{{u"download1", S::Downloaded}, {u"download2", to}};
+      EXPECT_TRUE(PollHasWork(states, false));
+      // With an unpack at work, a finished download waits for its hand-over.
+      EXPECT_EQ(PollHasWork(states, true), to == S::Downloading);
+    }
+  }
+  // Nothing downloads or waits for a thread: the poll rests.
+  EXPECT_FALSE(PollHasWork({}, false));
+  EXPECT_FALSE(PollHasWork({{u"download1", S::Paused},
+                            {u"download2", S::Unpacked},
+                            {u"download3", S::Opened},
+                            {u"download4", S::NotDownloaded}},
+                           false));
 }
 
 TEST(DownloadMachine, EngineCallsAndTheGidThatNamesNoDownload) {

@@ -33,14 +33,14 @@ TEST(PackageRemover, EveryPackageGivenIsGoneWhenItEndsAndNothingElse) {
   EXPECT_TRUE(fs::exists(folder.posix() + "/by13.7z"));
 }
 
-// A machine out of threads: the package stays for a later run, as after a
-// deletion that failed, and the UI thread goes on.
-TEST(PackageRemover, WithoutAThreadThePackageStays) {
+// A machine out of threads: the package goes at once, on the caller's
+// thread, as no later run would delete the package of an unpacked book.
+TEST(PackageRemover, WithoutAThreadThePackageIsDeletedAtOnce) {
   testsupport::TempFolder folder("vq 包 ");
   std::ofstream(folder.posix() + "/by1.7z") << "package";
-  {
-    PackageRemover remover([](LPTHREAD_START_ROUTINE, LPVOID) -> HANDLE { return nullptr; });
-    remover.Remove(folder.windows(u"by1.7z"));
-  }
-  EXPECT_TRUE(fs::exists(folder.posix() + "/by1.7z"));
+  std::ofstream(folder.posix() + "/by2.7z") << "kept";
+  PackageRemover remover([](LPTHREAD_START_ROUTINE, LPVOID) -> HANDLE { return nullptr; });
+  remover.Remove(folder.windows(u"by1.7z"));
+  EXPECT_FALSE(fs::exists(folder.posix() + "/by1.7z"));
+  EXPECT_TRUE(fs::exists(folder.posix() + "/by2.7z"));
 }

@@ -1,9 +1,11 @@
 """Books across shut-downs and restarts: a client that quits, closes or is
-killed while a big package unpacks, books left Downloaded by an earlier run
-(with or without their package), a book that finishes or is fetched while
-another one unpacks, and unpacks that cannot be done. The packages are made here and
-laid where the engine would have left them, with the download list as an
-earlier run saved it."""
+killed while a big package unpacks, a client started again while the last one
+still finishes, books left Downloaded by an earlier run (with or without
+their package), a book that finishes or is fetched while another one
+unpacks (and the version it records), an unpack that gets no thread, and
+unpacks that cannot be done. The packages are made here and laid where the
+engine would have left them, with the download list as an earlier run saved
+it."""
 
 import os
 import shutil
@@ -207,16 +209,21 @@ class UnpackLifecycleTest(BookTestCase):
         return e2e.capture.capture(self.window, path, books.PROGRESS_FILL,
                                    (x, y, *books.PROGRESS_SIZE)) or 0
 
+    def shim(self, name):
+        """A copy of a test shim of build/bin at a path that LD_PRELOAD takes:
+        none with a blank or a colon, which a checkout's may have."""
+        shim = shutil.copy(e2e.paths.program(name), self.folder.root)
+        self.assertNotRegex(shim, "[ :]")
+        return shim
+
     def open_main_window_holding_unpacks(self):
         """Starts the client with its unpacks standing still at their first
         file until the file returned is removed; returns once the first
         unpack stands still."""
         hold = os.path.join(self.folder.root, "unpack-hold")
         open(hold, "w").close()
-        # LD_PRELOAD takes no path with a blank or a colon, which a checkout's may have.
-        shim = shutil.copy(e2e.paths.program("hold_unpack.so"), self.folder.root)
-        self.assertNotRegex(shim, "[ :]")
-        self.open_main_window(env={"LD_PRELOAD": shim, "VELQUIN_TEST_UNPACK_HOLD": hold})
+        self.open_main_window(env={"LD_PRELOAD": self.shim("hold_unpack.so"),
+                                   "VELQUIN_TEST_UNPACK_HOLD": hold})
         e2e.wait_for(lambda: os.path.exists(hold + ".held"), what="an unpack held")
         return hold
 
@@ -286,6 +293,106 @@ class UnpackLifecycleTest(BookTestCase):
         self.close_main_window()
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
+
+
+    def fetch_into_the_unpack_line(self, books_fetched):
+        """Fetches these books while book 1's unpack is held; returns once
+        each one's bar is full: its package is whole and it waits in line."""
+        for k in books_fetched:
+            self.start_download(k)
+            e2e.wait_for(lambda: self.progress_fill(k) >= FULL_BAR, what=f"book {k}'s bar full")
+
+    def test_a_client_started_while_the_last_one_finishes_waits_for_its_end(self):
+        big = BIG_PACKAGE[0]
+        self.leave_downloaded({1: big})
+        hold = self.open_main_window_holding_unpacks()
+        self.fetch_into_the_unpack_line([2, 3])
+        gids = {k: self.item(k)["gid"] for k in (2, 3)}
+        first = self.client
+        e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
+        e2e.wait_no_window("pMainUi")
+
+        # Started again at once, with the sign-in by hand: its sign-in window
+        # is the first window it shows.
+        e2e.write_plain_user_record(self.folder, *e2e.TEACHER, direct_use="false")
+        second = self.start_client()
+
+        def client_windows():
+            return e2e.visible_windows("pSignIn") + e2e.visible_windows("pMainUi")
+        e2e.wait_for(lambda: "waits" in second.debug_output() or client_windows(),
+                     what="the second start to wait or show a window")
+        self.assertEqual(client_windows(), [], "a second client beside the first")
+        self.assertTrue(first.running())
+
+        os.remove(hold)
+
+        def first_ended():
+            self.assertEqual(client_windows(), [], "a second client beside the first")
+            return not first.running()
+        e2e.wait_for(first_ended, UNPACK_GUARD, "the end of the first client")
+        self.assertEqual(first.process.returncode, 0)
+        e2e.sign_in(e2e.wait_window("pSignIn"), *e2e.TEACHER)
+        self.client = second
+        self.window = e2e.wait_window("pMainUi")
+        for k in (2, 3):
+            e2e.wait_for(lambda: self.item(k).get("state") == "Unpacked", what=f"book {k} unpacked")
+        self.close_main_window()
+        self.assert_book_whole(1, big)
+        for k in (2, 3):
+            self.assertTrue(os.listdir(self.book_folder(k)))
+            self.assertEqual(self.item(k)["gid"], gids[k], f"book {k} fetched again")
+        self.assertEqual(self.downloaded_files(), [])
+
+    def test_a_book_waiting_in_line_records_the_version_it_was_fetched_as(self):
+        big = BIG_PACKAGE[0]
+        self.leave_downloaded({1: big})
+        self.addCleanup(self.server.admin, "/admin/book-version?book=by02&version=1.0.2")
+        hold = self.open_main_window_holding_unpacks()
+        self.fetch_into_the_unpack_line([2])
+        # A newer book 2 is listed while the one fetched waits; opening another
+        # book reads the server's list again.
+        self.server.admin("/admin/book-version?book=by02&version=1.0.3")
+        self.open_book("another-book-while-one-waits", 4)
+        self.press_page_button("closeWindow")
+        e2e.wait_no_window("BookBrowser")
+        os.remove(hold)
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked", UNPACK_GUARD, "book 2 unpacked")
+        self.assertEqual(self.slot(2)["version"], "1.0.2")
+
+        # So the newer version is offered, and fetched it is recorded as such.
+        first_gid = self.item(2)["gid"]
+        self.click_item(2, "book")
+        e2e.click_control(e2e.wait_window("msgwnd2"), e2e.CONFIRM_BOX, "confirm_btn")
+        e2e.wait_for(lambda: self.item(2).get("gid") not in (None, first_gid), what="the new download")
+        e2e.wait_for(lambda: self.item(2).get("state") == "Unpacked" and
+                     self.slot(2)["version"] == "1.0.3", what="the new version in its slot")
+
+    def test_an_unpack_that_got_no_thread_is_tried_again_after_another_book_is_paused(self):
+        """A machine out of threads when book 1's package is whole: its unpack
+        waits first in line, and only the poll tries it again. A download of
+        book 2 started and paused meanwhile must leave the poll running: book 1
+        is unpacked once threads can be had, without a click."""
+        refuse = os.path.join(self.folder.root, "refuse-threads")
+        self.send_packages_in("by01", 300)
+        self.open_main_window(env={"LD_PRELOAD": self.shim("refuse_threads.so"),
+                                   "VELQUIN_TEST_REFUSE_THREADS": refuse})
+        self.start_download(1)
+        self.started_download(1)
+        open(refuse, "w").close()
+        self.server.admin("/admin/package-rate?bytesPerSecond=0")
+        e2e.wait_for(lambda: os.path.exists(refuse + ".refused"), what="book 1's unpack refused a thread")
+
+        self.send_packages_in("by02", 300)
+        self.start_download(2)
+        gid = self.started_download(2)
+        self.click_and_wait(2, "download_busy", lambda: self.aria2_status(gid).get("status") == "paused",
+                            "the pause of book 2")
+        self.assertEqual(self.item(1)["state"], "Downloaded")  # as book 2's start saved it
+        os.remove(refuse)
+        e2e.wait_for(lambda: self.item(1).get("state") == "Unpacked", what="book 1 unpacked")
+        self.close_main_window()
+        self.assertTrue(os.listdir(self.book_folder(1)))
+        self.assertNotIn("by01.7z", self.downloaded_files())
 
 
 def folder_bytes(folder):

@@ -108,6 +108,27 @@ class BookTestCase(e2e.ClientTestCase):
         e2e.wait_for(lambda: self.item(k).get("state") == "NotDownloaded", what="the item back")
         self.assertFalse(self.folder.exists("MyCaChe", f"book{k}"))
 
+    def open_book(self, name, k=1):
+        """Opens book k and waits until its page is drawn: the page's
+        background fills most of the screen and its buttons stand in their
+        row. The page's scripts come before its body, so its buttons work
+        from then on."""
+        self.click_item(k, "book")
+        viewer = e2e.wait_window("BookBrowser")
+        e2e.wait_for(lambda: e2e.window_geometry(viewer) == (0, 0, 1920, 1080), what="a full screen")
+        path = e2e.capture.screenshot_path(AREA, name)
+
+        def drawn():
+            page = e2e.capture.capture(viewer, path, PAGE_BACKGROUND) or 0
+            buttons = e2e.capture.capture(viewer, path, PAGE_BACKGROUND, BUTTON_ROW, others=True) or 0
+            return page > 1920 * 1080 // 2 and buttons > 2000
+        e2e.wait_for(drawn, what="the book's page drawn")
+        e2e.screenshot(viewer, AREA, name)
+        return viewer
+
+    def press_page_button(self, name):
+        e2e.xdotool("mousemove", *PAGE_BUTTONS[name], "sleep", "0.3", "click", "1")
+
     def close_main_window(self):
         """The close button: the client saves its list and shuts aria2 down."""
         e2e.click(self.window, *e2e.MAIN_WINDOW["closebtn"])
@@ -197,27 +218,6 @@ class BookViewerTest(BookTestCase):
         env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
                "XDG_DATA_HOME": os.path.join(home, "data"), "XDG_CURRENT_DESKTOP": "X-Generic"}
         return env, records
-
-    def open_book(self, name):
-        """Opens book 1 and waits until its page is drawn: the page's
-        background fills most of the screen and its buttons stand in their
-        row. The page's scripts come before its body, so its buttons work
-        from then on."""
-        self.click_item(1, "book")
-        viewer = e2e.wait_window("BookBrowser")
-        e2e.wait_for(lambda: e2e.window_geometry(viewer) == (0, 0, 1920, 1080), what="a full screen")
-        path = e2e.capture.screenshot_path(AREA, name)
-
-        def drawn():
-            page = e2e.capture.capture(viewer, path, PAGE_BACKGROUND) or 0
-            buttons = e2e.capture.capture(viewer, path, PAGE_BACKGROUND, BUTTON_ROW, others=True) or 0
-            return page > 1920 * 1080 // 2 and buttons > 2000
-        e2e.wait_for(drawn, what="the book's page drawn")
-        e2e.screenshot(viewer, AREA, name)
-        return viewer
-
-    def press_page_button(self, name):
-        e2e.xdotool("mousemove", *PAGE_BUTTONS[name], "sleep", "0.3", "click", "1")
 
     def test_a_cached_book_opens_full_screen_and_its_page_reaches_the_client(self):
         env, records = self.fake_desktop_with_recording_browser()

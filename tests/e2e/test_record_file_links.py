@@ -41,9 +41,8 @@ class RecordFileLinkTest(ClientTestCase):
                 for link, (_, record, size) in zip(links, RECORDS):
                     self.assertTrue(link.target_untouched(), link.at)
                     self.assertEqual(plain_file_size(self.folder.file(*record)), size, record)
-                # The planted link stays; the save wrote under another name.
-                self.assertEqual(sorted(os.listdir(self.folder.file(*LIST[:-1]))),
-                                 ["config.dat", "config.dat.tmp"])
+                # The link planted at the temporary's name went, as a crash's leftover does.
+                self.assertEqual(os.listdir(self.folder.file(*LIST[:-1])), ["config.dat"])
 
 
 if __name__ == "__main__":

@@ -47,29 +47,42 @@ bool IsPlainFile(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
+namespace {
+
+// The names in folder that begin with name: a save of the file `name` makes
+// no other (the folder may be shared with other tests' files).
+std::set<std::string> NamesOfSave(const std::string& folder, const std::string& name) {
+  std::set<std::string> names;
+  for (const std::string& entry : FolderNames(folder))
+    if (entry.rfind(name, 0) == 0) names.insert(entry);
+  return names;
+}
+
+}  // namespace
+
 std::string SaveBesideEveryLink(const std::string& path, const std::string& temporary,
                                 const std::function<bool()>& save,
                                 const std::function<bool(const std::string&)>& holdsNewContent) {
   const std::string folder = path.substr(0, path.rfind('/'));
+  const std::string name = path.substr(path.rfind('/') + 1);
   TempFolder elsewhere("vq-elsewhere-");
   std::string problems;
   for (const std::string& at : {path, temporary}) {
     for (LinkKind kind : kLinkKinds) {
-      std::set<std::string> expectedNames = FolderNames(folder);
-      expectedNames.insert(path.substr(path.rfind('/') + 1));
+      std::set<std::string> expectedNames = NamesOfSave(folder, name);
+      expectedNames.insert(name);
       std::string problem;
       {
         PlantedLink planted(kind, at, elsewhere.posix());
-        if (at == temporary) expectedNames.insert(temporary.substr(temporary.rfind('/') + 1));
         if (!save()) problem += " the save failed;";
         if (!planted.TargetUntouched()) problem += " the link's target was written;";
       }
       if (!IsPlainFile(path)) problem += " the file is no plain file;";
       if (!holdsNewContent(ReadWholeFile(path))) problem += " the file lacks the new content;";
-      if (FolderNames(folder) != expectedNames) problem += " other names were left in the folder;";
+      if (NamesOfSave(folder, name) != expectedNames)
+        problem += " other names were left in the folder;";
       if (!problem.empty())
         problems += std::string(LinkKindName(kind)) + " at " + at + ":" + problem + "\n";
-      if (at == temporary) unlink(temporary.c_str());
     }
   }
   return problems;

@@ -42,9 +42,10 @@ bool IsPlainFile(const std::string& path);
 // Saves the file at `path` once per planted link: every kind, at the file's
 // own name and at `temporary` (the name a save writes first). Each save must
 // succeed, leave the link's target as planted and make path a plain file
-// for which holdsNewContent is true, with nothing else new in the folder
-// (the link at the temporary's name stays). Returns a line for every case
-// that went otherwise; empty when all went well.
+// for which holdsNewContent is true, with no other new name beginning with
+// path's (the link at the temporary's name goes, as a crash's leftover does).
+// Returns a line for every case that went otherwise; empty when all went
+// well.
 std::string SaveBesideEveryLink(const std::string& path, const std::string& temporary,
                                 const std::function<bool()>& save,
                                 const std::function<bool(const std::string&)>& holdsNewContent);

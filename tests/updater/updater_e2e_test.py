@@ -167,7 +167,8 @@ class RecordFileLinkTest(UpdaterTestCase):
             self.assertTrue(link.target_untouched(), link.at)
         for name, size in RECORD_SIZES.items():
             self.assertEqual(plain_file_size(folder.file(name)), size, name)
-            self.assertTrue(os.path.islink(folder.file(name + ".tmp")), name)
+            # The link at the temporary's name went, as a crash's leftover does.
+            self.assertFalse(os.path.lexists(folder.file(name + ".tmp")), name)
         self.assert_no_aria2_left(folder)
 
 

@@ -1,8 +1,9 @@
-// Threads, events and waits.
+// Threads, events, mutexes and waits.
 //
 // Every waitable object (event, thread, process) owns a file descriptor
 // that turns readable when the object may have become signalled: an
-// eventfd for events and threads, a pidfd for processes. A wait polls
+// eventfd for events and threads, a pidfd for processes; a mutex has none,
+// so a wait on one looks again every few milliseconds. A wait polls
 // those descriptors and then takes the signal under the object's lock, so
 // a wait can also watch descriptors of its own: winapi::WaitForAny below is
 // what MsgWaitForMultipleObjects builds on, with a message queue's
@@ -36,9 +37,23 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
-// Waits on an event, a thread or a process handle. WAIT_OBJECT_0 when it is
-// signalled (an auto-reset event is reset by the wait that takes it),
-// WAIT_TIMEOUT, or WAIT_FAILED with ERROR_INVALID_HANDLE.
+// Mutexes. A thread owns one once a wait on it returns, again and again
+// (each wait counts), until as many ReleaseMutex calls; a named mutex is the
+// user's, shared by all of the user's processes, and its owner's process
+// ending releases it. CreateMutexW with the name of a mutex that a handle
+// somewhere still holds opens that mutex and sets ERROR_ALREADY_EXISTS (the
+// initial owner is then ignored); a new one sets ERROR_SUCCESS. A thread
+// that ends owning a mutex holds it until its process ends (no
+// WAIT_ABANDONED). Named mutexes are locks on files in a folder private to
+// the user; programs started by the process never hold them.
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
+// FALSE with ERROR_NOT_OWNER when the calling thread does not own it.
+BOOL ReleaseMutex(HANDLE mutex);
+
+// Waits on an event, a mutex, a thread or a process handle. WAIT_OBJECT_0
+// when it is signalled (an auto-reset event is reset by the wait that takes
+// it, a mutex is owned), WAIT_TIMEOUT, or WAIT_FAILED with
+// ERROR_INVALID_HANDLE.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 // waitAll is not supported (WAIT_FAILED with ERROR_INVALID_PARAMETER).
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -17,10 +16,11 @@
 #include <sstream>
 #include <thread>
 
-#include "window_table.h"
+#include "user_folder.h"
 #include "winapi/debug.h"
 #include "winapi/message.h"
 #include "winapi/text.h"
+#include "window_table.h"
 
 namespace winapi::window {
 namespace {
@@ -38,56 +38,10 @@ struct Request {
   int64_t lParam;
 };
 
-bool IsPrivateFolder(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-         (info.st_mode & 077) == 0;
-}
-
-// A refused folder leaves the single-instance check blind, so say why.
-void ReportRefusedFolder(const std::string& path) {
-  std::string line = "Window registry: refused " + path + " (not a folder private to this user)\n";
-  OutputDebugStringW(FromUtf8(line).c_str());
-}
-
-// The folder at path, made private to this user; empty when it is not.
-std::string MakePrivateFolder(const std::string& path) {
-  mkdir(path.c_str(), 0700);
-  if (IsPrivateFolder(path)) return path;
-  ReportRefusedFolder(path);
-  return std::string();
-}
-
-// The user's cache folder; others cannot create folders there first, as
-// they can in /tmp.
-std::string CacheFolder() {
-  const char* cache = std::getenv("XDG_CACHE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string folder;
-  if (cache && *cache == '/')
-    folder = cache;
-  else if (home && *home == '/')
-    folder = std::string(home) + "/.cache";
-  if (!folder.empty()) mkdir(folder.c_str(), 0700);
-  return folder;
-}
-
 // A folder only this user can use; empty when none can be had (then the
 // registry is off and windows stay private to their process).
 const std::string& RegistryFolder() {
-  static const std::string folder = [] {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') {
-      if (IsPrivateFolder(runtime)) return MakePrivateFolder(std::string(runtime) + "/velquin-windows");
-      ReportRefusedFolder(runtime);
-    }
-    std::string cache = CacheFolder();
-    if (cache.empty()) {
-      OutputDebugStringW(u"Window registry: off, no runtime, cache or home folder\n");
-      return cache;
-    }
-    return MakePrivateFolder(cache + "/velquin-windows");
-  }();
+  static const std::string folder = UserPrivateFolder("velquin-windows", "Window registry");
   return folder;
 }
 
