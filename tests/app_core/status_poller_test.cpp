@@ -40,13 +40,20 @@ class RelayAsAria2 {
     chmod((binary + "aria2c.exe").c_str(), 0755);
     started_ = engine_.Initbg(winapi::WindowsPath(binary).c_str(),
                               winapi::WindowsPath(folder_.posix()).c_str());
-    pid_ = std::atoi(testsupport::ReadWholeFile(binary + "pid").c_str());
+    // The engine's start does not wait for aria2; the relay writes its pid
+    // first thing. (A connection to see whether it listens would take the
+    // one that the stand-in serves.)
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (started_ && pid_ <= 0 && std::chrono::steady_clock::now() < deadline) {
+      pid_ = std::atoi(testsupport::ReadWholeFile(binary + "pid").c_str());
+      if (pid_ <= 0) std::this_thread::sleep_for(10ms);
+    }
   }
   ~RelayAsAria2() {
     if (pid_ > 0) kill(pid_, SIGKILL);
     EXPECT_TRUE(testsupport::WaitForNoListener(kEnginePort, 60s)) << "the relay stays";
   }
-  bool started() const { return started_; }
+  bool started() const { return started_ && pid_ > 0; }
 
  private:
   testsupport::TempFolder folder_{"vq-poller-"};
