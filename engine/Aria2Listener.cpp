@@ -1,6 +1,7 @@
 #include "Aria2Listener.h"
 
 #include <chrono>
+#include <vector>
 
 #include <windows.h>
 
@@ -27,21 +28,31 @@ void ReleaseAwaited() {
   g_awaited = nullptr;
 }
 
+// aria2 listens at 127.0.0.1 before [::1]: found listening on another
+// address of the port while nothing listens at 127.0.0.1, it found that
+// address held by a socket that does not listen. (The IPv4 table is read
+// before the IPv6 one, so 127.0.0.1 is looked at once more.)
+bool ListensElsewhereOnly(HANDLE aria2, int port,
+                          const std::vector<unsigned long long>& elsewhere) {
+  for (unsigned long long socket : elsewhere) {
+    if (winapi::ProcessHoldsSocket(aria2, socket))
+      return winapi::LoopbackListener(PortOf(port)) == 0;
+  }
+  return false;
+}
+
 // Polls until aria2 has settled where it listens.
 DWORD WaitForListener(HANDLE aria2, int port) {
   const auto deadline = std::chrono::steady_clock::now() + kListenDeadline;
+  std::vector<unsigned long long> elsewhere;
   for (;;) {
-    // aria2 listens at 127.0.0.1 before [::1]: seen listening while nothing
-    // listens at 127.0.0.1 (looked at afterwards), it found that address
-    // held by a socket that does not listen, and will not take it.
-    bool aria2Listens = winapi::ProcessListensOn(aria2, PortOf(port));
     // Once something listens there, aria2 has the port or never will.
-    if (unsigned long long listener = winapi::LoopbackListener(PortOf(port))) {
+    if (unsigned long long listener = winapi::LoopbackListener(PortOf(port), &elsewhere)) {
       if (!winapi::ProcessHoldsSocket(aria2, listener)) return WSAEADDRINUSE;
       g_trusted = listener;
       return ERROR_SUCCESS;
     }
-    if (aria2Listens) return WSAEADDRINUSE;
+    if (ListensElsewhereOnly(aria2, port, elsewhere)) return WSAEADDRINUSE;
     if (std::chrono::steady_clock::now() >= deadline) return ERROR_TIMEOUT;
     if (WaitForSingleObject(aria2, kListenPollMs) == WAIT_OBJECT_0) return ERROR_PROCESS_ABORTED;
   }

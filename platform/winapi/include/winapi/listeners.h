@@ -1,9 +1,11 @@
 // Who listens on the loopback address: the TCP socket that takes
 // connections to 127.0.0.1 on a port (in this network namespace), whether
-// a server could bind that address, and which sockets a process holds. A
+// a server could bind that address, and whether a process holds a socket. A
 // socket is named by the kernel's id of it (its inode number), unique while
 // the socket exists.
 #pragma once
+
+#include <vector>
 
 #include "winapi/types.h"
 
@@ -11,8 +13,10 @@ namespace winapi {
 
 // The id of the socket that takes connections to 127.0.0.1:port: one bound
 // to that address, else one bound to every address (IPv4, or IPv6 taking
-// IPv4 as well); 0 when none listens.
-unsigned long long LoopbackListener(WORD port);
+// IPv4 as well); 0 when none listens. When none does, `elsewhere` (if
+// given) holds the sockets that listen on the port at other addresses.
+unsigned long long LoopbackListener(WORD port,
+                                    std::vector<unsigned long long>* elsewhere = nullptr);
 
 // Whether a server that reuses addresses (as aria2 does) could bind
 // 127.0.0.1:port now: false while any socket holds an address that takes
@@ -22,9 +26,5 @@ bool LoopbackAddressFree(WORD port);
 // Whether the process (a handle from CreateProcessW or OpenProcess) has the
 // socket open. False once the process has ended.
 bool ProcessHoldsSocket(HANDLE process, unsigned long long socketId);
-
-// Whether the process listens on the port at any address. False once the
-// process has ended.
-bool ProcessListensOn(HANDLE process, WORD port);
 
 }  // namespace winapi

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "kernel_object.h"
 #include "process_object.h"
@@ -41,17 +40,17 @@ bool TakesEveryAddress(const Table& table, const char* local) {
   return false;
 }
 
-// Calls `listener` with the table, local address and id of every socket
-// that listens on the port, until it returns false.
-void ForEachListener(
-    WORD port, const std::function<bool(const Table&, const char*, unsigned long long)>& listener) {
+}  // namespace
+
+unsigned long long LoopbackListener(WORD port, std::vector<unsigned long long>* elsewhere) {
+  if (elsewhere) elsewhere->clear();
+  unsigned long long any = 0;
   for (const Table& table : kTables) {
     FILE* lines = std::fopen(table.path, "re");
     if (!lines) continue;
     char line[512];
     bool header = true;
-    bool more = true;
-    while (more && std::fgets(line, sizeof line, lines)) {
+    while (std::fgets(line, sizeof line, lines)) {
       if (header) {
         header = false;
         continue;
@@ -64,52 +63,21 @@ void ForEachListener(
                       &localPort, &state, &inode) != 4 ||
           state != kListening || localPort != port)
         continue;
-      more = listener(table, local, inode);
+      // A socket bound to the address itself takes its connections; one
+      // bound to every address counts only when there is none.
+      if (std::strcmp(local, table.loopback) == 0) {
+        std::fclose(lines);
+        return inode;
+      }
+      if (TakesEveryAddress(table, local)) {
+        if (any == 0) any = inode;
+      } else if (elsewhere) {
+        elsewhere->push_back(inode);
+      }
     }
     std::fclose(lines);
-    if (!more) return;
   }
-}
-
-// Calls `held` with the id of every socket the process has open, until it
-// returns true; false when none did, or the process has ended.
-bool AnyHeldSocket(HANDLE handle, const std::function<bool(unsigned long long)>& held) {
-  auto process = LookupHandleAs<ProcessObject>(handle);
-  if (!process || process->Poll()) return false;
-  DIR* descriptors = opendir(("/proc/" + std::to_string(process->pid()) + "/fd").c_str());
-  if (!descriptors) return false;
-  bool found = false;
-  while (!found) {
-    dirent* entry = readdir(descriptors);
-    if (!entry) break;
-    char target[64];
-    ssize_t length = readlinkat(dirfd(descriptors), entry->d_name, target, sizeof target - 1);
-    if (length <= 0) continue;
-    target[length] = '\0';
-    unsigned long long id = 0;
-    char end = '\0';
-    found = std::sscanf(target, "socket:[%llu%c", &id, &end) == 2 && end == ']' && held(id);
-  }
-  closedir(descriptors);
-  // Still running: the process id named this process all along.
-  return found && !process->Poll();
-}
-
-}  // namespace
-
-unsigned long long LoopbackListener(WORD port) {
-  unsigned long long loopback = 0, any = 0;
-  ForEachListener(port, [&](const Table& table, const char* local, unsigned long long inode) {
-    // A socket bound to the address itself takes its connections; one
-    // bound to every address counts only when there is none.
-    if (std::strcmp(local, table.loopback) == 0) {
-      loopback = inode;
-      return false;
-    }
-    if (any == 0 && TakesEveryAddress(table, local)) any = inode;
-    return true;
-  });
-  return loopback ? loopback : any;
+  return any;
 }
 
 bool LoopbackAddressFree(WORD port) {
@@ -127,18 +95,24 @@ bool LoopbackAddressFree(WORD port) {
   return !taken;
 }
 
-bool ProcessHoldsSocket(HANDLE process, unsigned long long socketId) {
-  return AnyHeldSocket(process, [&](unsigned long long id) { return id == socketId; });
-}
-
-bool ProcessListensOn(HANDLE process, WORD port) {
-  std::set<unsigned long long> listeners;
-  ForEachListener(port, [&](const Table&, const char*, unsigned long long inode) {
-    listeners.insert(inode);
-    return true;
-  });
-  return !listeners.empty() &&
-         AnyHeldSocket(process, [&](unsigned long long id) { return listeners.count(id) != 0; });
+bool ProcessHoldsSocket(HANDLE handle, unsigned long long socketId) {
+  auto process = LookupHandleAs<ProcessObject>(handle);
+  if (!process || process->Poll()) return false;
+  DIR* descriptors = opendir(("/proc/" + std::to_string(process->pid()) + "/fd").c_str());
+  if (!descriptors) return false;
+  const std::string wanted = "socket:[" + std::to_string(socketId) + "]";
+  bool held = false;
+  while (!held) {
+    dirent* entry = readdir(descriptors);
+    if (!entry) break;
+    char target[64];
+    ssize_t length = readlinkat(dirfd(descriptors), entry->d_name, target, sizeof target);
+    held = length == static_cast<ssize_t>(wanted.size()) &&
+           wanted.compare(0, wanted.size(), target, static_cast<size_t>(length)) == 0;
+  }
+  closedir(descriptors);
+  // Still running: the process id named this process all along.
+  return held && !process->Poll();
 }
 
 }  // namespace winapi
