@@ -294,7 +294,6 @@ class UnpackLifecycleTest(BookTestCase):
         self.assert_book_whole(1, big)
         self.assert_book_whole(2, small)
 
-
     def fetch_into_the_unpack_line(self, books_fetched):
         """Fetches these books while book 1's unpack is held; returns once
         each one's bar is full: its package is whole and it waits in line."""
